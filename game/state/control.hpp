@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "game/state/history.hpp"
+
+namespace tallyrow {
+
+// A point in logical pixels.
+struct Position {
+    float x = 0;
+    float y = 0;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// The controls a tap can land on. The screen hit-tests the pointer against its layout and names
+// the control; GameState::tap decides what the tap does, so every rule is testable without
+// geometry.
+namespace control {
+
+// Nothing that reacts: background, a gap between places, an undrawn button on a panel.
+struct Nothing {
+    friend bool operator==(const Nothing&, const Nothing&) = default;
+};
+
+// Header button by index: 0 the primary (rightmost), 1 history / clear, 2 share, 3 menu.
+struct HeaderButton {
+    uint8_t index = 0;
+    friend bool operator==(const HeaderButton&, const HeaderButton&) = default;
+};
+
+// The menu's big main button ("Continue", "Play", "Today's puzzle", "Next puzzle").
+struct MenuMain {
+    friend bool operator==(const MenuMain&, const MenuMain&) = default;
+};
+
+// The menu's three items, left to right.
+enum class MenuChoice : uint8_t { HowToPlay = 0, Settings = 1, History = 2 };
+struct MenuItem {
+    MenuChoice choice = MenuChoice::HowToPlay;
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
+};
+
+// A filter tab of the history panel: 0 all, 1 solved, 2 skipped.
+struct HistoryTab {
+    uint8_t filter = 0;
+    friend bool operator==(const HistoryTab&, const HistoryTab&) = default;
+};
+
+// An item of the history list as drawn from history_items(history_filter); `share_area` when the
+// tap fell into an entry row's share area at its right end.
+struct HistoryListItem {
+    HistoryItem item;
+    bool share_area = false;
+    friend bool operator==(const HistoryListItem&, const HistoryListItem&) = default;
+};
+
+// A button of the "Clear your history?" dialog.
+enum class DialogButton : uint8_t { Cancel = 0, Clear = 1 };
+struct ClearDialog {
+    DialogButton button = DialogButton::Cancel;
+    friend bool operator==(const ClearDialog&, const ClearDialog&) = default;
+};
+
+// A place of a settings control row (see settings.hpp for rows and places).
+struct SettingsPlace {
+    std::size_t row = 0;
+    std::size_t item = 0;
+    friend bool operator==(const SettingsPlace&, const SettingsPlace&) = default;
+};
+
+// The block a board tap picks up, found exactly as a pointer-down would find it.
+struct Pickup {
+    enum class From : uint8_t { Row, Tray };
+    From from = From::Row;
+    std::size_t index = 0;         // into the row or the tray
+    std::size_t insert_index = 0;  // where a tray block goes into the row; unused for the row
+    Position grab;                 // pointer minus the block's top-left corner
+    Position pointer;
+    friend bool operator==(const Pickup&, const Pickup&) = default;
+};
+
+// The board itself, outside the header buttons, with the block under the pointer if any.
+struct Board {
+    std::optional<Pickup> pickup;
+    friend bool operator==(const Board&, const Board&) = default;
+};
+
+}  // namespace control
+
+using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
+                             control::MenuItem, control::HistoryTab, control::HistoryListItem,
+                             control::ClearDialog, control::SettingsPlace, control::Board>;
+
+}  // namespace tallyrow
