@@ -1,0 +1,104 @@
+# Install rules and the Debian package: the program, its desktop entry, AppStream metainfo,
+# icons and manual page, each where the desktop looks for it.
+#
+#   cmake --install <build> [--prefix /usr]      (default prefix /usr/local)
+#   cpack --config <build>/CPackConfig.cmake     (builds tallyrow_<version>_<arch>.deb)
+
+include(GNUInstallDirs)
+
+set(tallyrow_data_in "${PROJECT_SOURCE_DIR}/data")
+set(tallyrow_data_out "${PROJECT_BINARY_DIR}/data")
+
+# The newest release in the metainfo dates the manual page, so rebuilding never changes it.
+file(STRINGS "${tallyrow_data_in}/tallyrow.metainfo.xml.in" tallyrow_releases
+     REGEX "<release version=\"[^\"]+\" date=\"[0-9-]+\"")
+list(GET tallyrow_releases 0 tallyrow_newest_release)
+string(REGEX REPLACE ".*version=\"([^\"]+)\".*" "\\1" tallyrow_release_version "${tallyrow_newest_release}")
+string(REGEX REPLACE ".*date=\"([0-9-]+)\".*" "\\1" TALLYROW_MAN_DATE "${tallyrow_newest_release}")
+if(NOT tallyrow_release_version STREQUAL PROJECT_VERSION)
+  message(WARNING "data/tallyrow.metainfo.xml.in: the newest release is ${tallyrow_release_version}, "
+                  "the project version is ${PROJECT_VERSION}; add a <release> for it")
+endif()
+
+configure_file("${tallyrow_data_in}/tallyrow.desktop.in"
+               "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop" @ONLY)
+configure_file("${tallyrow_data_in}/tallyrow.metainfo.xml.in"
+               "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml" @ONLY)
+configure_file("${tallyrow_data_in}/tallyrow.6.in" "${tallyrow_data_out}/tallyrow.6" @ONLY)
+
+# Manual pages are installed compressed; -n keeps the name and time out, so the file is reproducible.
+add_custom_command(
+  OUTPUT "${tallyrow_data_out}/tallyrow.6.gz"
+  COMMAND gzip -9nkf "${tallyrow_data_out}/tallyrow.6"
+  DEPENDS "${tallyrow_data_out}/tallyrow.6"
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+set(tallyrow_data_files "${tallyrow_data_out}/tallyrow.6.gz")
+
+# Launchers that cannot scale SVG take PNGs; they are rendered from the scalable icon.
+set(TALLYROW_ICON_SIZES 16 24 32 48 64 128 256 512)
+find_program(TALLYROW_RSVG_CONVERT rsvg-convert)
+if(TALLYROW_RSVG_CONVERT)
+  foreach(size IN LISTS TALLYROW_ICON_SIZES)
+    set(png "${tallyrow_data_out}/icons/${size}x${size}/${TALLYROW_APP_ID}.png")
+    add_custom_command(
+      OUTPUT "${png}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${tallyrow_data_out}/icons/${size}x${size}"
+      COMMAND "${TALLYROW_RSVG_CONVERT}" --width ${size} --height ${size} --keep-aspect-ratio
+              --output "${png}" "${tallyrow_data_in}/icons/tallyrow.svg"
+      DEPENDS "${tallyrow_data_in}/icons/tallyrow.svg"
+      COMMENT "Rendering the ${size}x${size} icon"
+      VERBATIM)
+    list(APPEND tallyrow_data_files "${png}")
+    install(FILES "${png}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  endforeach()
+else()
+  message(WARNING "rsvg-convert not found (Debian package librsvg2-bin): PNG icons are not built or installed")
+endif()
+add_custom_target(tallyrow_data ALL DEPENDS ${tallyrow_data_files})
+
+if(TARGET tallyrow)
+  install(TARGETS tallyrow RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
+install(FILES "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${tallyrow_data_in}/icons/tallyrow.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${TALLYROW_APP_ID}.svg")
+install(FILES "${tallyrow_data_in}/icons/tallyrow-symbolic.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps"
+        RENAME "${TALLYROW_APP_ID}-symbolic.svg")
+install(FILES "${tallyrow_data_out}/tallyrow.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The Debian package. Its library dependencies come from dpkg-shlibdeps (Qt 6 GUI and Core, spdlog,
+# fmt, the C and C++ runtimes); Wayland sessions want Qt's Wayland plugin, X11 needs nothing more.
+set(TALLYROW_MAINTAINER "The Tallyrow developers <tallyrow@users.noreply.github.com>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tallyrow)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "The Tallyrow developers")
+set(CPACK_PACKAGE_CONTACT "${TALLYROW_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${TALLYROW_WEB_ADDRESS}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic puzzle game with digit and operator blocks")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A row of digit blocks stands before a sign and a target number: drag the operators
++ - * / between the digits, and slide the digits around, until the row equals
+the target exactly. Tallyrow has a daily puzzle that is the same everywhere,
+streaks, an endless run of generated puzzles shaped by its settings, a history,
+and share links that open the same puzzle elsewhere.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
