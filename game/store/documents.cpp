@@ -1,0 +1,510 @@
+#include "game/store/documents.hpp"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+
+#include "game/store/host.hpp"
+#include "game/store/json.hpp"
+
+namespace tallyrow {
+namespace {
+
+using json = nlohmann::json;
+
+// ---- Writing ----
+
+std::string_view op_name(Op op) {
+    switch (op) {
+        case Op::Add: return "Add";
+        case Op::Sub: return "Sub";
+        case Op::Mul: return "Mul";
+        case Op::Div: return "Div";
+    }
+    return "Add";
+}
+
+class Writer {
+public:
+    std::string take() { return std::move(out_); }
+
+    Writer& raw(std::string_view text) {
+        out_ += text;
+        return *this;
+    }
+    // Opens a member: a comma unless it is the first of its object, then "name":.
+    Writer& key(std::string_view name, bool first = false) {
+        if (!first) out_ += ',';
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+        return *this;
+    }
+    template <class Int>
+    Writer& integer(Int value) {
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        out_.append(buf, end);
+        return *this;
+    }
+    Writer& f64(double value) {
+        append_f64(out_, value);
+        return *this;
+    }
+    Writer& f32(float value) {
+        append_f32(out_, value);
+        return *this;
+    }
+    Writer& boolean(bool value) { return raw(value ? "true" : "false"); }
+    Writer& name(std::string_view text) {
+        out_ += '"';
+        out_ += text;
+        out_ += '"';
+        return *this;
+    }
+    template <class T, class Fn>
+    Writer& optional(const std::optional<T>& value, Fn&& write) {
+        if (value) return write(*value);
+        return raw("null");
+    }
+    template <class Range, class Fn>
+    Writer& array(const Range& items, Fn&& write) {
+        out_ += '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) out_ += ',';
+            first = false;
+            write(item);
+        }
+        out_ += ']';
+        return *this;
+    }
+
+    Writer& token(const Token& t) {
+        if (t.is_digit()) return raw("{\"Digit\":").integer(t.as_digit()).raw("}");
+        return raw("{\"Op\":").name(op_name(t.as_op())).raw("}");
+    }
+    Writer& tokens(std::span<const Token> row) {
+        return array(row, [&](const Token& t) { token(t); });
+    }
+    Writer& digits(std::span<const uint8_t> digits) {
+        return array(digits, [&](uint8_t d) { integer(d); });
+    }
+
+    Writer& puzzle(const Puzzle& p) {
+        raw("{").key("digits", true).digits(p.digits);
+        key("solution").tokens(p.solution);
+        key("target").integer(p.target);
+        key("ops").array(p.ops, [&](Op op) { name(op_name(op)); });
+        return raw("}");
+    }
+
+    Writer& settings(const Settings& s) {
+        raw("{").key("length", true).integer(s.length);
+        key("min_ops").integer(s.min_ops);
+        key("max_ops").integer(s.max_ops);
+        key("limits").array(s.limits, [&](const std::optional<uint8_t>& cap) {
+            optional(cap, [&](uint8_t c) -> Writer& { return integer(c); });
+        });
+        key("numbers").digits(s.numbers);
+        key("no_trivial").boolean(s.no_trivial);
+        key("target_min").optional(s.target_min, [&](int64_t v) -> Writer& { return integer(v); });
+        key("target_max").optional(s.target_max, [&](int64_t v) -> Writer& { return integer(v); });
+        return raw("}");
+    }
+
+    Writer& stats(const Stats& s) {
+        raw("{").key("solved", true).integer(s.solved);
+        key("streak").integer(s.streak);
+        key("best_streak").integer(s.best_streak);
+        key("daily_streak").integer(s.daily_streak);
+        key("best_daily_streak").integer(s.best_daily_streak);
+        key("last_daily").integer(s.last_daily);
+        return raw("}");
+    }
+
+    Writer& entry(const Entry& e) {
+        raw("{").key("puzzle", true).puzzle(e.puzzle);
+        key("solved").optional(e.solved, [&](const Row& row) -> Writer& { return tokens(row); });
+        key("streak").integer(e.streak);
+        key("started").f64(e.started);
+        key("time").optional(e.time, [&](float t) -> Writer& { return f32(t); });
+        key("daily").optional(e.daily, [&](uint64_t d) -> Writer& { return integer(d); });
+        return raw("}");
+    }
+
+    Writer& game(const SavedGame& g) {
+        raw("{").key("puzzle", true).puzzle(g.puzzle);
+        key("row").tokens(g.row);
+        key("phase").name(g.phase == Phase::Playing ? "Playing" : "Solved");
+        key("stats").stats(g.stats);
+        key("started").f64(g.started);
+        key("taken").optional(g.taken, [&](double t) -> Writer& { return f64(t); });
+        key("challenge").optional(g.challenge, [&](uint32_t c) -> Writer& { return integer(c); });
+        key("daily_day").integer(g.daily_day);
+        key("daily_of").optional(g.daily_of, [&](uint64_t d) -> Writer& { return integer(d); });
+        key("settings").settings(g.settings);
+        key("show_total").boolean(g.show_total);
+        return raw("}");
+    }
+
+private:
+    std::string out_;
+};
+
+// ---- Reading ----
+//
+// Every reader returns false to reject the whole document. Values of the wrong JSON type, and
+// the marker that the parser leaves for a key given twice, are rejected alike.
+
+template <class Unsigned>
+bool read_unsigned(const json& j, Unsigned& out) {
+    if (j.type() == json::value_t::number_unsigned) {
+        const uint64_t v = j.get<uint64_t>();
+        if (v > std::numeric_limits<Unsigned>::max()) return false;
+        out = static_cast<Unsigned>(v);
+        return true;
+    }
+    // Non-negative integers arrive as unsigned; a signed one is negative or "-0".
+    if (j.type() == json::value_t::number_integer && j.get<int64_t>() == 0) {
+        out = 0;
+        return true;
+    }
+    return false;
+}
+
+bool read_i64(const json& j, int64_t& out) {
+    if (j.type() == json::value_t::number_integer) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    if (j.type() == json::value_t::number_unsigned) {
+        const uint64_t v = j.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = static_cast<int64_t>(v);
+        return true;
+    }
+    return false;
+}
+
+bool read_f64(const json& j, double& out) {
+    switch (j.type()) {
+        case json::value_t::number_float: out = j.get<double>(); return true;
+        case json::value_t::number_integer: out = static_cast<double>(j.get<int64_t>()); return true;
+        case json::value_t::number_unsigned:
+            out = static_cast<double>(j.get<uint64_t>());
+            return true;
+        default: return false;
+    }
+}
+
+bool read_f32(const json& j, float& out) {
+    double wide = 0;
+    if (!read_f64(j, wide)) return false;
+    // Beyond the range of a float the value becomes infinite rather than undefined.
+    if (std::fabs(wide) > static_cast<double>(FLT_MAX)) {
+        out = wide > 0 ? std::numeric_limits<float>::infinity()
+                       : -std::numeric_limits<float>::infinity();
+    } else {
+        out = static_cast<float>(wide);
+    }
+    return true;
+}
+
+bool read_bool(const json& j, bool& out) {
+    if (!j.is_boolean()) return false;
+    out = j.get<bool>();
+    return true;
+}
+
+template <class T, class Read>
+bool read_nullable(const json& j, std::optional<T>& out, Read&& read) {
+    if (j.is_null()) {
+        out.reset();
+        return true;
+    }
+    T value{};
+    if (!read(j, value)) return false;
+    out = std::move(value);
+    return true;
+}
+
+template <class T, class Read>
+bool read_array(const json& j, std::vector<T>& out, Read&& read) {
+    if (!j.is_array()) return false;
+    out.clear();
+    out.reserve(j.size());
+    for (const json& item : j) {
+        T value{};
+        if (!read(item, value)) return false;
+        out.push_back(std::move(value));
+    }
+    return true;
+}
+
+bool read_op(const json& j, Op& out) {
+    if (!j.is_string()) return false;
+    const auto& text = j.get_ref<const std::string&>();
+    for (Op op : OPERATOR_ORDER) {
+        if (text == op_name(op)) {
+            out = op;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool read_token(const json& j, Token& out) {
+    if (!j.is_object() || j.size() != 1) return false;
+    const auto member = j.begin();
+    const std::string& name = member.key();
+    const json& value = member.value();
+    if (name == "Digit") {
+        uint8_t d = 0;
+        if (!read_unsigned(value, d)) return false;
+        out = Token::digit(d);
+        return true;
+    }
+    if (name == "Op") {
+        Op op{};
+        if (!read_op(value, op)) return false;
+        out = Token::op(op);
+        return true;
+    }
+    return false;
+}
+
+bool read_tokens(const json& j, Row& out) { return read_array(j, out, read_token); }
+
+bool read_digits(const json& j, std::vector<uint8_t>& out) {
+    return read_array(j, out, read_unsigned<uint8_t>);
+}
+
+bool read_phase(const json& j, Phase& out) {
+    if (!j.is_string()) return false;
+    const auto& text = j.get_ref<const std::string&>();
+    if (text == "Playing") {
+        out = Phase::Playing;
+    } else if (text == "Solved" || text == "GaveUp") {
+        // Older games had a given-up phase; it ends a puzzle just like a solve.
+        out = Phase::Solved;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+enum class Need : uint8_t {
+    Optional,         // missing or left off the end: the default
+    Required,         // in both forms
+    RequiredInArray,  // may be missing from an object, must be given in the array form
+};
+
+struct Field {
+    const char* name;
+    Need need;
+    std::function<bool(const json&)> read;
+};
+
+// A record as an object of named fields (unknown names ignored) or as an array of the fields'
+// values in declared order, of which trailing optional ones may be left off.
+bool read_record(const json& j, std::initializer_list<Field> fields) {
+    if (j.is_object()) {
+        for (const Field& field : fields) {
+            auto found = j.find(field.name);
+            if (found == j.end()) {
+                if (field.need == Need::Required) return false;
+                continue;
+            }
+            if (!field.read(*found)) return false;
+        }
+        return true;
+    }
+    if (j.is_array()) {
+        if (j.size() > fields.size()) return false;
+        std::size_t index = 0;
+        for (const Field& field : fields) {
+            if (index < j.size()) {
+                if (!field.read(j[index])) return false;
+            } else if (field.need != Need::Optional) {
+                return false;
+            }
+            ++index;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool read_puzzle(const json& j, Puzzle& out) {
+    out = Puzzle{};
+    out.ops = default_ops();
+    return read_record(
+        j, {
+               {"digits", Need::Required, [&](const json& v) { return read_digits(v, out.digits); }},
+               {"solution", Need::Required,
+                [&](const json& v) { return read_tokens(v, out.solution); }},
+               {"target", Need::Required, [&](const json& v) { return read_i64(v, out.target); }},
+               {"ops", Need::Optional,
+                [&](const json& v) { return read_array(v, out.ops, read_op); }},
+           });
+}
+
+bool read_limits(const json& j, std::array<std::optional<uint8_t>, 4>& out) {
+    if (!j.is_array() || j.size() != out.size()) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (!read_nullable(j[i], out[i], read_unsigned<uint8_t>)) return false;
+    }
+    return true;
+}
+
+bool read_settings(const json& j, Settings& out) {
+    out = Settings{};
+    return read_record(
+        j,
+        {
+            {"length", Need::Optional, [&](const json& v) { return read_unsigned(v, out.length); }},
+            {"min_ops", Need::Optional,
+             [&](const json& v) { return read_unsigned(v, out.min_ops); }},
+            {"max_ops", Need::Optional,
+             [&](const json& v) { return read_unsigned(v, out.max_ops); }},
+            {"limits", Need::Optional, [&](const json& v) { return read_limits(v, out.limits); }},
+            {"numbers", Need::Optional, [&](const json& v) { return read_digits(v, out.numbers); }},
+            {"no_trivial", Need::Optional,
+             [&](const json& v) { return read_bool(v, out.no_trivial); }},
+            {"target_min", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.target_min, read_i64); }},
+            {"target_max", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.target_max, read_i64); }},
+        });
+}
+
+bool read_stats(const json& j, Stats& out) {
+    out = Stats{};
+    auto counter = [](uint32_t& field) {
+        return [&field](const json& v) { return read_unsigned(v, field); };
+    };
+    return read_record(j, {
+                              {"solved", Need::Optional, counter(out.solved)},
+                              {"streak", Need::Optional, counter(out.streak)},
+                              {"best_streak", Need::Optional, counter(out.best_streak)},
+                              {"daily_streak", Need::Optional, counter(out.daily_streak)},
+                              {"best_daily_streak", Need::Optional, counter(out.best_daily_streak)},
+                              {"last_daily", Need::Optional,
+                               [&](const json& v) { return read_unsigned(v, out.last_daily); }},
+                          });
+}
+
+bool read_entry(const json& j, Entry& out) {
+    out = Entry{};
+    return read_record(
+        j, {
+               {"puzzle", Need::Required, [&](const json& v) { return read_puzzle(v, out.puzzle); }},
+               {"solved", Need::RequiredInArray,
+                [&](const json& v) { return read_nullable(v, out.solved, read_tokens); }},
+               {"streak", Need::Required,
+                [&](const json& v) { return read_unsigned(v, out.streak); }},
+               {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
+               {"time", Need::Optional,
+                [&](const json& v) { return read_nullable(v, out.time, read_f32); }},
+               {"daily", Need::Optional,
+                [&](const json& v) { return read_nullable(v, out.daily, read_unsigned<uint64_t>); }},
+           });
+}
+
+bool read_saved_game(const json& j, SavedGame& out) {
+    out = SavedGame{};
+    return read_record(
+        j,
+        {
+            {"puzzle", Need::Required, [&](const json& v) { return read_puzzle(v, out.puzzle); }},
+            {"row", Need::Required, [&](const json& v) { return read_tokens(v, out.row); }},
+            {"phase", Need::Required, [&](const json& v) { return read_phase(v, out.phase); }},
+            {"stats", Need::Optional, [&](const json& v) { return read_stats(v, out.stats); }},
+            {"history", Need::Optional,
+             [&](const json& v) { return read_array(v, out.history, read_entry); }},
+            {"skipped", Need::Optional,
+             [&](const json& v) { return read_array(v, out.skipped, read_puzzle); }},
+            {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
+            {"taken", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.taken, read_f64); }},
+            {"challenge", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.challenge, read_unsigned<uint32_t>); }},
+            {"daily_day", Need::Optional,
+             [&](const json& v) { return read_unsigned(v, out.daily_day); }},
+            {"daily_of", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.daily_of, read_unsigned<uint64_t>); }},
+            {"settings", Need::Optional,
+             [&](const json& v) { return read_settings(v, out.settings); }},
+            {"show_total", Need::Optional,
+             [&](const json& v) { return read_bool(v, out.show_total); }},
+        });
+}
+
+template <class T, class Read>
+std::optional<T> read_document(std::string_view text, Read&& read) {
+    auto doc = parse_json(text, DuplicateKeys::Poison);
+    if (!doc) return std::nullopt;
+    try {
+        T value{};
+        if (!read(*doc, value)) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+SavedGame saved_game(const GameState& state) {
+    SavedGame game;
+    game.puzzle = state.puzzle;
+    game.row.reserve(state.row.size());
+    for (const Slot& slot : state.row) game.row.push_back(slot.token);
+    game.phase = state.phase;
+    game.stats = state.stats;
+    game.started = state.started;
+    game.taken = state.taken;
+    game.challenge = state.challenge;
+    game.daily_day = state.daily_day;
+    game.daily_of = state.daily_of;
+    game.settings = state.settings;
+    game.show_total = state.show_total;
+    return game;
+}
+
+std::string write_game(const SavedGame& game) { return Writer().game(game).take(); }
+
+std::string write_game(const GameState& state) { return write_game(saved_game(state)); }
+
+std::string write_history(std::span<const Entry> history) {
+    Writer writer;
+    writer.array(history, [&](const Entry& e) { writer.entry(e); });
+    return writer.take();
+}
+
+std::optional<SavedGame> read_game(std::string_view text) {
+    return read_document<SavedGame>(text, read_saved_game);
+}
+
+std::optional<std::vector<Entry>> read_history(std::string_view text) {
+    return read_document<std::vector<Entry>>(
+        text, [](const json& j, std::vector<Entry>& out) { return read_array(j, out, read_entry); });
+}
+
+std::string_view read_theme(std::string_view text) {
+    if (text == "dark") return "dark";
+    if (text == "white") return "white";
+    return "autumn";
+}
+
+void save_game(Host& host, const GameState& state) { host.save(GAME_KEY, write_game(state)); }
+
+void save_history(Host& host, const GameState& state) {
+    host.save(HISTORY_KEY, write_history(state.history));
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,207 @@
+#include "game/store/filestore.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "game/store/json.hpp"
+#include "game/store/utf8.hpp"
+
+namespace tallyrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the error, which for some file systems is the write's own.
+    int close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+std::optional<fs::path> home_dir() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return fs::path(home);
+    }
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        int err = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (err == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (err != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+            return std::nullopt;
+        }
+        return fs::path(found->pw_dir);
+    }
+}
+
+// The whole content of a regular file; none for anything else (a directory, a pipe, a device).
+std::optional<std::string> read_regular_file(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+std::optional<std::string> read_text_file(const fs::path& path) {
+    auto text = read_regular_file(path);
+    if (!text || !is_utf8(*text)) return std::nullopt;
+    return text;
+}
+
+// Writes the whole value and flushes it to stable storage; 0 or the errno of the failure.
+int write_durably(const fs::path& path, std::string_view value) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    if (fd.get() < 0) return errno;
+    const char* p = value.data();
+    std::size_t left = value.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd.get(), p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) return errno;
+    return fd.close();
+}
+
+// Makes the rename itself durable. The new document is in place either way, so a failure here
+// is not worth a warning.
+void sync_directory(const fs::path& dir) {
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+std::shared_ptr<spdlog::logger> store_logger() {
+    if (auto logger = spdlog::get(STORE_LOGGER)) return logger;
+    // Share whatever sinks the program set up for its default logger.
+    auto sinks = spdlog::default_logger()->sinks();
+    auto logger = std::make_shared<spdlog::logger>(STORE_LOGGER, sinks.begin(), sinks.end());
+    try {
+        spdlog::initialize_logger(logger);
+    } catch (const spdlog::spdlog_ex&) {
+        if (auto existing = spdlog::get(STORE_LOGGER)) return existing;
+    }
+    return logger;
+}
+
+void warn_save_failed(std::string_view key, int err) {
+    store_logger()->warn("couldn't save {}: {}", key, std::system_category().message(err));
+}
+
+std::map<std::string, std::string, std::less<>> read_legacy(const fs::path& dir) {
+    std::map<std::string, std::string, std::less<>> map;
+    auto text = read_text_file(dir / "state.json");
+    if (!text) return map;
+    auto doc = parse_json(*text, DuplicateKeys::LastWins);
+    if (!doc || !doc->is_object()) return map;
+    for (const auto& [key, value] : doc->items()) {
+        if (!value.is_string()) return {};
+        map.emplace(key, value.get<std::string>());
+    }
+    return map;
+}
+
+// A key whose last part cannot name a file in the data directory.
+bool names_no_file(std::string_view key) {
+    const std::size_t slash = key.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
+    return name.empty() || name == "." || name == "..";
+}
+
+}  // namespace
+
+std::optional<fs::path> default_data_dir() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = fs::path(xdg);
+    } else if (auto home = home_dir()) {
+        base = *home / ".local" / "share";
+    } else {
+        return std::nullopt;
+    }
+    return base / "tallyrow";
+}
+
+fs::path key_file(const fs::path& data_dir, std::string_view key) {
+    const std::size_t slash = key.rfind('/');
+    return data_dir / (slash == std::string_view::npos ? key : key.substr(slash + 1));
+}
+
+FileStore FileStore::open(std::optional<fs::path> data_dir) {
+    FileStore store;
+    store.dir_ = std::move(data_dir);
+    if (store.dir_) store.legacy_ = read_legacy(*store.dir_);
+    return store;
+}
+
+std::optional<std::string> FileStore::load(std::string_view key) const {
+    if (dir_ && !names_no_file(key)) {
+        if (auto text = read_text_file(key_file(*dir_, key))) return text;
+    }
+    auto found = legacy_.find(key);
+    if (found == legacy_.end()) return std::nullopt;
+    return found->second;
+}
+
+void FileStore::save(std::string_view key, std::string_view value) {
+    if (!dir_) return;
+    if (names_no_file(key)) {
+        warn_save_failed(key, EINVAL);
+        return;
+    }
+    std::error_code ignored;
+    fs::create_directories(*dir_, ignored);
+    const fs::path file = key_file(*dir_, key);
+    fs::path temp = file;
+    temp.replace_extension("tmp");
+    if (int err = write_durably(temp, value); err != 0) {
+        warn_save_failed(key, err);
+        return;
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        warn_save_failed(key, errno);
+        return;
+    }
+    sync_directory(*dir_);
+}
+
+}  // namespace tallyrow

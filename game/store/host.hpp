@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/store/filestore.hpp"
+
+namespace tallyrow {
+
+// Space at the window's edges that the game keeps clear, in logical pixels.
+struct Insets {
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    float left = 0;
+
+    friend bool operator==(const Insets&, const Insets&) = default;
+};
+
+// The game's one way to its platform: storage, screen insets, feedback, sharing and the link the
+// program was opened with. Called from the UI thread only.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The document stored under `key`, or none.
+    virtual std::optional<std::string> load(std::string_view key) = 0;
+    // Replaces the whole document under `key`. Failures are logged, never reported back.
+    virtual void save(std::string_view key, std::string_view value) = 0;
+    virtual Insets insets() const = 0;
+    // A haptic or sound cue of kind 0 (light), 1 (medium) or 2 (success).
+    virtual void feedback(uint8_t kind) = 0;
+    // True when the platform took the text (a share sheet); false to fall back to the clipboard.
+    virtual bool share(std::string_view text) = 0;
+    // The link or share code the program was opened with.
+    virtual std::optional<std::string> launch_link() = 0;
+};
+
+// Keeps everything in memory and records what the game asked of it.
+class MemoryHost final : public Host {
+public:
+    std::map<std::string, std::string, std::less<>> documents;
+    std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
+    std::vector<uint8_t> feedbacks;
+    std::vector<std::string> shared;
+    std::optional<std::string> link;
+    Insets screen_insets;
+    bool share_accepts = false;
+
+    std::optional<std::string> load(std::string_view key) override;
+    void save(std::string_view key, std::string_view value) override;
+    Insets insets() const override { return screen_insets; }
+    void feedback(uint8_t kind) override { feedbacks.push_back(kind); }
+    bool share(std::string_view text) override;
+    std::optional<std::string> launch_link() override { return link; }
+};
+
+// The Linux desktop: files in the data directory and the first command-line argument. No insets,
+// no feedback, and sharing always falls back to the clipboard.
+class DesktopHost final : public Host {
+public:
+    DesktopHost(FileStore store, std::optional<std::string> link)
+        : store_(std::move(store)), link_(std::move(link)) {}
+
+    // The first argument after the program's name; none when it is missing or not UTF-8.
+    static std::optional<std::string> first_argument(int argc, const char* const* argv);
+
+    std::optional<std::string> load(std::string_view key) override { return store_.load(key); }
+    void save(std::string_view key, std::string_view value) override { store_.save(key, value); }
+    Insets insets() const override { return {}; }
+    void feedback(uint8_t) override {}
+    bool share(std::string_view) override { return false; }
+    std::optional<std::string> launch_link() override { return link_; }
+
+    const FileStore& store() const { return store_; }
+
+private:
+    FileStore store_;
+    std::optional<std::string> link_;
+};
+
+}  // namespace tallyrow

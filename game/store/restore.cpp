@@ -1,0 +1,107 @@
+#include "game/store/restore.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/code.hpp"
+#include "core/eval.hpp"
+#include "game/store/host.hpp"
+
+namespace tallyrow {
+
+uint64_t seed_from_clock(const Clock& clock) {
+    const double t = clock.seconds_since_epoch();
+    if (!(t >= 0)) return 0x5EED;
+    constexpr double TWO_TO_64 = 18446744073709551616.0;
+    const double whole = std::floor(t);
+    const uint64_t seconds = static_cast<uint64_t>(std::fmod(whole, TWO_TO_64));
+    const double fraction = std::min(std::round((t - whole) * 1e9), 999999999.0);
+    const uint64_t nanos = static_cast<uint64_t>(fraction);
+    return seconds * 1000000000u + nanos;  // wraps on purpose
+}
+
+GameState build_state(uint64_t seed, const std::optional<SavedGame>& saved, const Clock& clock) {
+    GameState state = GameState::fresh(Rng(seed), clock);
+    // A saved puzzle that its own solution does not solve is damaged, and so is everything
+    // stored with it.
+    if (!saved || !is_solved(saved->puzzle, saved->puzzle.solution)) return state;
+
+    state.puzzle = saved->puzzle;
+    state.phase = saved->phase;
+    state.stats = saved->stats;
+    state.taken = saved->taken;
+    state.challenge = saved->challenge;
+    state.daily_day = saved->daily_day;
+    state.daily_of = saved->daily_of;
+    state.settings = saved->settings;
+    state.show_total = saved->show_total;
+    state.assign_row(saved->row);
+    if (saved->started > 0) state.started = saved->started;
+
+    state.history = saved->history;
+    state.history.reserve(state.history.size() + saved->skipped.size());
+    for (const Puzzle& puzzle : saved->skipped) {
+        Entry entry;
+        entry.puzzle = puzzle;
+        state.history.push_back(std::move(entry));
+    }
+    state.rebuild_tray();
+    return state;
+}
+
+void repair_times(std::vector<Entry>& history) {
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        Entry& entry = history[i];
+        if (!entry.time) continue;
+        float best = *entry.time;
+        for (std::size_t j = 0; j < i; ++j) {
+            const Entry& earlier = history[j];
+            if (earlier.time && puzzles_match(earlier.puzzle, entry.puzzle)) {
+                best = std::max(best, *earlier.time);
+            }
+        }
+        entry.time = best;
+    }
+}
+
+Restored restore_game(Host& host, const Clock& clock) {
+    return restore_game(host, clock, seed_from_clock(clock));
+}
+
+Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
+    std::optional<SavedGame> saved;
+    if (auto text = host.load(GAME_KEY)) saved = read_game(*text);
+
+    const auto theme_text = host.load(THEME_KEY);
+    std::string theme(read_theme(theme_text.value_or("")));
+
+    std::optional<DecodedCode> shared;
+    if (auto link = host.launch_link()) shared = decode_code(*link);
+
+    GameState state = build_state(seed, saved, clock);
+
+    // A readable history document is the history; the one inside an older game document only
+    // counts without it.
+    if (auto text = host.load(HISTORY_KEY)) {
+        if (auto history = read_history(*text)) {
+            state.history = std::move(*history);
+            repair_times(state.history);
+        }
+    }
+
+    bool changed = false;
+    if (shared) {
+        state.load_puzzle(shared->puzzle, shared->seconds, clock);
+        changed = true;
+    } else {
+        changed = state.roll_over_day(clock);
+    }
+    if (changed) {
+        save_game(host, state);
+        save_history(host, state);
+    }
+    state.menu_open = !shared.has_value();
+    return Restored{std::move(state), std::move(theme)};
+}
+
+}  // namespace tallyrow
