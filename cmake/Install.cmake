@@ -85,11 +85,11 @@ set(CPACK_PACKAGE_CONTACT "${TALLYROW_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${TALLYROW_WEB_ADDRESS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic puzzle game with digit and operator blocks")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A row of digit blocks stands before a sign and a target number: drag the operators
-+ - * / between the digits, and slide the digits around, until the row equals
-the target exactly. Tallyrow has a daily puzzle that is the same everywhere,
-streaks, an endless run of generated puzzles shaped by its settings, a history,
-and share links that open the same puzzle elsewhere.")
+    "A row of digit blocks stands before a sign and a target number: drag the
+operators + - * / between the digits, and slide the digits around, until the
+row equals the target exactly. Tallyrow has a daily puzzle that is the same
+everywhere, streaks, an endless run of generated puzzles shaped by its
+settings, a history, and share links that open the same puzzle elsewhere.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
