@@ -21,7 +21,8 @@ struct Position {
 // geometry.
 namespace control {
 
-// Nothing that reacts: background, a gap between places, an undrawn button on a panel.
+// Nothing that reacts: background, a gap between places, an undrawn button on a panel. On the
+// board screen (no panel, help or menu shown) it counts as a tap on the board without a block.
 struct Nothing {
     friend bool operator==(const Nothing&, const Nothing&) = default;
 };

@@ -35,7 +35,7 @@ inline constexpr std::array<std::optional<int64_t>, 6> TARGET_MAX_CHOICES = {
 // What one settings item shows.
 struct SettingsItemState {
     bool active = false;  // drawn at full opacity; for row 2 selected, rows 5 and 6 switched on
-    uint64_t count = 0;   // row 0: the operator's effective count; otherwise 0
+    uint64_t count = 0;   // row 0: the operator's effective count; row 1 value: length; else 0
     friend bool operator==(const SettingsItemState&, const SettingsItemState&) = default;
 };
 

@@ -139,7 +139,7 @@ struct GameState {
     bool restore_solved(const Puzzle& puzzle, const Clock& clock);
     // The board's share button: pending_share from the current puzzle and taken.
     Outcome share_current();
-    // Hands the pending share over (and clears it).
+    // Hands the pending share over (and clears it); the share text consumes it.
     std::optional<PendingShare> take_pending_share();
 
     // ---- Daily puzzle ----
@@ -177,6 +177,8 @@ struct GameState {
 
     // One tap on a named control becomes one operation.
     Outcome tap(const Control& control, const Clock& clock);
+
+    friend bool operator==(const GameState&, const GameState&) = default;
 };
 
 }  // namespace tallyrow

@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "game/state/state.hpp"
+
+namespace tallyrow {
+
+bool GameState::roll_over_day(const Clock& clock) {
+    if (before_epoch(clock)) return false;
+    const uint64_t today = day_number(clock);
+    if (daily_day >= today) return false;
+    Puzzle daily = daily_puzzle(today);
+    daily_day = today;
+    const bool solved_already = std::any_of(history.begin(), history.end(), [&](const Entry& e) {
+        return !e.is_skipped() && puzzles_match(e.puzzle, daily);
+    });
+    if (solved_already) return false;
+    load_puzzle(daily, std::nullopt, clock);
+    daily_of = today;
+    panel_open = false;
+    menu_open = false;
+    return true;
+}
+
+Outcome GameState::play_today(const Clock& clock) {
+    const uint64_t today = day_number(clock);
+    daily_day = today;
+    load_puzzle(daily_puzzle(today), std::nullopt, clock);
+    daily_of = today;
+    panel_open = false;
+    menu_open = false;
+    return Outcome::PuzzleChanged;
+}
+
+void GameState::record_daily_solve(const Clock& clock) {
+    const uint64_t today = day_number(clock);
+    if (daily_of != today || stats.last_daily == today) return;
+    const bool continues = today > 0 && stats.last_daily == today - 1;
+    stats.daily_streak = continues ? stats.daily_streak + 1 : 1;
+    stats.best_daily_streak = std::max(stats.best_daily_streak, stats.daily_streak);
+    stats.last_daily = today;
+}
+
+uint32_t GameState::shown_daily_streak(const Clock& clock) const {
+    if (before_epoch(clock)) return stats.daily_streak;
+    const uint64_t today = day_number(clock);
+    // today ≤ last_daily + 1, written so that it cannot overflow
+    return today == 0 || today - 1 <= stats.last_daily ? stats.daily_streak : 0;
+}
+
+std::vector<std::size_t> GameState::this_weeks_dailies(const Clock& clock) const {
+    const uint64_t today = day_number(clock);
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        if (history[i].daily && is_this_weeks_daily(*history[i].daily, today)) out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace tallyrow
