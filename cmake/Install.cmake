@@ -6,6 +6,9 @@
 
 include(GNUInstallDirs)
 
+set(TALLYROW_MAINTAINER "The Tallyrow developers <tallyrow@users.noreply.github.com>"
+    CACHE STRING "Maintainer field of the Debian package")
+
 set(tallyrow_data_in "${PROJECT_SOURCE_DIR}/data")
 set(tallyrow_data_out "${PROJECT_BINARY_DIR}/data")
 
@@ -55,6 +58,53 @@ if(TALLYROW_RSVG_CONVERT)
 else()
   message(WARNING "rsvg-convert not found (Debian package librsvg2-bin): PNG icons are not built or installed")
 endif()
+# The Debian changelog of this native package, written from the metainfo's releases: one entry a
+# release, one item for each line of its notes.
+function(tallyrow_debian_changelog metainfo out)
+  file(STRINGS "${metainfo}" lines)
+  set(text "")
+  set(entry "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "<release version=\"([^\"]+)\" date=\"([0-9]+)-([0-9]+)-([0-9]+)\"")
+      set(version "${CMAKE_MATCH_1}")
+      set(y "${CMAKE_MATCH_2}")
+      math(EXPR m "${CMAKE_MATCH_3}")
+      math(EXPR d "${CMAKE_MATCH_4}")
+      # Day of the week by Zeller's congruence (0 = Saturday).
+      if(m LESS 3)
+        math(EXPR m "${m} + 12")
+        math(EXPR y "${y} - 1")
+      endif()
+      math(EXPR wd "(${d} + (13 * (${m} + 1)) / 5 + ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400) % 7")
+      set(weekdays Sat Sun Mon Tue Wed Thu Fri)
+      list(GET weekdays ${wd} weekday)
+      string(SUBSTRING "${CMAKE_MATCH_4}" 0 2 day)
+      math(EXPR month_index "${CMAKE_MATCH_3} - 1")
+      set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+      list(GET months ${month_index} month)
+      set(stamp "${weekday}, ${day} ${month} ${CMAKE_MATCH_2} 00:00:00 +0000")
+      set(entry "${CMAKE_PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
+    elseif(entry AND line MATCHES "<(p|li)>(.*)</(p|li)>")
+      string(STRIP "${CMAKE_MATCH_2}" note)
+      string(APPEND entry "  * ${note}\n")
+    elseif(entry AND line MATCHES "</release>")
+      string(APPEND text "${entry}\n -- ${TALLYROW_MAINTAINER}  ${stamp}\n\n")
+      set(entry "")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${text}" @ONLY)
+endfunction()
+
+tallyrow_debian_changelog("${tallyrow_data_in}/tallyrow.metainfo.xml.in" "${tallyrow_data_out}/changelog")
+add_custom_command(
+  OUTPUT "${tallyrow_data_out}/changelog.gz"
+  COMMAND gzip -9nkf "${tallyrow_data_out}/changelog"
+  DEPENDS "${tallyrow_data_out}/changelog"
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+list(APPEND tallyrow_data_files "${tallyrow_data_out}/changelog.gz")
+
 add_custom_target(tallyrow_data ALL DEPENDS ${tallyrow_data_files})
 
 if(TARGET tallyrow)
@@ -71,12 +121,11 @@ install(FILES "${tallyrow_data_in}/icons/tallyrow-symbolic.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps"
         RENAME "${TALLYROW_APP_ID}-symbolic.svg")
 install(FILES "${tallyrow_data_out}/tallyrow.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${tallyrow_data_out}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (Qt 6 GUI and Core, spdlog,
 # fmt, the C and C++ runtimes); Wayland sessions want Qt's Wayland plugin, X11 needs nothing more.
-set(TALLYROW_MAINTAINER "The Tallyrow developers <tallyrow@users.noreply.github.com>"
-    CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyrow)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
