@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "core/code.hpp"
 #include "core/eval.hpp"
@@ -50,17 +52,19 @@ GameState build_state(uint64_t seed, const std::optional<SavedGame>& saved, cons
 }
 
 void repair_times(std::vector<Entry>& history) {
-    for (std::size_t i = 1; i < history.size(); ++i) {
-        Entry& entry = history[i];
+    // Matching puzzles have equal targets and equal digit multisets, so entries fall into
+    // classes keyed by the target and the sorted digits; walking forward, the largest time seen
+    // so far in an entry's class is the largest among its earlier matches.
+    std::map<std::pair<int64_t, std::vector<uint8_t>>, float> best;
+    for (Entry& entry : history) {
         if (!entry.time) continue;
-        float best = *entry.time;
-        for (std::size_t j = 0; j < i; ++j) {
-            const Entry& earlier = history[j];
-            if (earlier.time && puzzles_match(earlier.puzzle, entry.puzzle)) {
-                best = std::max(best, *earlier.time);
-            }
+        std::vector<uint8_t> digits = entry.puzzle.digits;
+        std::sort(digits.begin(), digits.end());
+        auto [slot, first] = best.try_emplace({entry.puzzle.target, std::move(digits)}, *entry.time);
+        if (!first) {
+            slot->second = std::max(slot->second, *entry.time);
+            entry.time = slot->second;
         }
-        entry.time = best;
     }
 }
 
