@@ -3,19 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "game/store/host.hpp"
 #include "game/view/scene.hpp"
 
 namespace tallyrow {
-
-// Safe areas reported by the host, in logical pixels; all zero on the desktop.
-struct Insets {
-    float top = 0;
-    float bottom = 0;
-    float left = 0;
-    float right = 0;
-
-    friend bool operator==(const Insets&, const Insets&) = default;
-};
 
 // The whole screen geometry, recomputed from the window size on every draw and used for drawing
 // and hit-testing alike, so the two can never disagree.

@@ -1,0 +1,112 @@
+#include "game/view/header.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "game/view/shapes.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+// Icons stand in the middle of a button at a little over half its edge.
+constexpr float ICON_SHARE = 0.55f;
+
+TextElement status_line(std::string text, float size, uint16_t weight, const Theme& theme) {
+    TextElement line;
+    line.text = std::move(text);
+    line.size = size;
+    line.line_height = 1.15f * size;
+    line.weight = weight;
+    line.color = Color{theme.ink.rgb, theme.text_opacity};
+    line.h_align = HAlign::Left;
+    line.v_align = VAlign::Center;
+    return line;
+}
+
+}  // namespace
+
+void draw_button_face(std::vector<Element>& out, Rect r, const Theme& theme) {
+    out.emplace_back(BoxElement{r, theme.digit_block, 0.18f * r.w, 0, {}});
+}
+
+void draw_icon_button(std::vector<Element>& out, Rect r, int icon, const Theme& theme) {
+    draw_button_face(out, r, theme);
+    const float s = ICON_SHARE * r.w;
+    paint_icon(out, icon, r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, theme.button_icon);
+}
+
+void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped, const Theme& theme) {
+    draw_button_face(out, r, theme);
+    const float S = r.w;
+    for (float top : {0.30f, 0.48f, 0.66f}) {
+        out.emplace_back(BoxElement{Rect{r.x + 0.27f * S, r.y + top * S, 0.46f * S, 0.08f * S},
+                                    theme.button_icon, 0.04f * S, 0, {}});
+    }
+    if (skipped == 0) return;
+    const float D = 0.42f * S;
+    const Rect badge{r.x + S - 0.65f * D, r.y - 0.35f * D, D, D};
+    out.emplace_back(BoxElement{badge, theme.operator_block, D / 2, 0.08f * D, theme.window});
+    TextElement count;
+    count.box = badge;
+    count.text = std::to_string(skipped);
+    count.size = (skipped > 9 ? 0.45f : 0.6f) * D;
+    count.line_height = D;
+    count.weight = 700;
+    count.color = theme.window;
+    out.emplace_back(std::move(count));
+}
+
+void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme) {
+    draw_button_face(out, r, theme);
+    paint_share_glyph(out, r.x + 0.2f * r.w, r.y + 0.18f * r.w, 0.6f * r.w, theme.button_icon);
+}
+
+bool board_header_button_shown(const GameState& state, std::size_t index) {
+    return index != 0 || state.phase == Phase::Playing;
+}
+
+void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
+                       const Theme& theme) {
+    const auto& b = layout.header_buttons;
+    if (board_header_button_shown(state, 0)) draw_icon_button(out, b[0], 3, theme);
+    draw_history_button(out, b[1], state.skipped_count(), theme);
+    draw_share_button(out, b[2], theme);
+    draw_icon_button(out, b[3], 13, theme);
+}
+
+std::optional<std::size_t> board_header_button_at(Point p, const GameState& state, const Layout& layout) {
+    for (std::size_t i = 0; i < layout.header_buttons.size(); ++i) {
+        if (board_header_button_shown(state, i) && layout.header_buttons[i].contains(p)) return i;
+    }
+    return std::nullopt;
+}
+
+void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,
+                       const Theme& theme) {
+    const float S = layout.header_size();
+    const float T = layout.text_unit;
+    const float x = layout.side_left + 0.4f * S;
+    const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
+    std::vector<TextElement> lines;
+    if (state.stats.solved != 0) {
+        std::string text = std::to_string(state.stats.solved) + " solved";
+        const float c = static_cast<float>(text.size());
+        lines.push_back(status_line(std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
+    }
+    if (state.stats.streak > 1) {
+        std::string text = "streak of " + std::to_string(state.stats.streak);
+        const float c = static_cast<float>(text.size());
+        lines.push_back(status_line(std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
+    }
+    float total = 0;
+    for (const TextElement& line : lines) total += line.line_height;
+    float y = layout.header_y + (S - total) / 2;
+    for (TextElement& line : lines) {
+        line.box = Rect{x, y, room, line.line_height};
+        y += line.line_height;
+        out.emplace_back(std::move(line));
+    }
+}
+
+}  // namespace tallyrow

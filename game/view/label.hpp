@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/view/scene.hpp"
+
+namespace tallyrow {
+
+// One piece of a label: a text, or an icon drawn in the text's colour.
+struct LabelRun {
+    std::string text;  // used when icon < 0
+    int icon = -1;
+
+    static LabelRun of_text(std::string t) { return LabelRun{std::move(t), -1}; }
+    static LabelRun of_icon(int id) { return LabelRun{{}, id}; }
+};
+
+struct LabelStyle {
+    float size = 14;
+    uint16_t weight = 500;
+    Color color;
+    float opacity = 1;  // the group's opacity, so overlapping icon strokes don't show seams
+};
+
+// Edge of an icon run at font size `size`: the daily badge is drawn larger than other icons.
+float label_icon_size(int icon, float size);
+
+// Width of the runs laid side by side, with 0.2 × size between neighbours.
+float label_width(std::span<const LabelRun> runs, const LabelStyle& style, const TextMeasure& measure);
+
+// The runs centred horizontally and vertically in `box`, each text in a line of 1.2 × size.
+void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> runs,
+                const LabelStyle& style, const TextMeasure& measure);
+
+// "{}:{:02}" of the seconds rounded half away from zero; negative or non-finite times read 0.
+std::string time_text(double seconds);
+
+}  // namespace tallyrow

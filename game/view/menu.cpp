@@ -1,0 +1,97 @@
+#include "game/view/menu.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "game/view/header.hpp"
+#include "game/view/shapes.hpp"
+
+namespace tallyrow {
+
+MenuGeometry menu_geometry(const Layout& layout) {
+    const float W = layout.width, T = layout.text_unit, S = layout.header_size();
+    const float Z = std::min(0.34f * layout.short_side, 2.6f * layout.block);
+    MenuGeometry g;
+    g.main = Rect{(W - Z) / 2, (layout.bottom - layout.header_y) * 0.42f + layout.header_y - Z / 2, Z, Z};
+    const float Bm = std::max(2.2f * T, S);
+    const float X = std::max(0.75f * T * 7.5f, 2.6f * S);
+    const float top = g.main.y + Z + 3 * T;
+    const float middle = (W - Bm) / 2;
+    g.items = {Rect{middle - X, top, Bm, Bm}, Rect{middle, top, Bm, Bm}, Rect{middle + X, top, Bm, Bm}};
+    g.caption_width = X;
+    return g;
+}
+
+std::string_view menu_caption(const GameState& state, const Clock& wall) {
+    if (state.phase == Phase::Solved) return "Next puzzle";
+    if (state.daily_of && *state.daily_of == day_number(wall)) return "Today's puzzle";
+    if (state.row_untouched()) return "Play";
+    return "Continue";
+}
+
+void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& layout,
+               const Theme& theme, const Clock& wall) {
+    const float W = layout.width, T = layout.text_unit;
+    const MenuGeometry g = menu_geometry(layout);
+    const float Z = g.main.w;
+
+    TextElement title;
+    title.box = Rect{0, g.main.y - 4.2f * T, W, 2.2f * T * 1.2f};
+    title.text = "Tallyrow";
+    title.size = 2.2f * T;
+    title.line_height = 1.2f * title.size;
+    title.weight = 700;
+    title.color = theme.ink;
+    out.emplace_back(std::move(title));
+
+    paint_block(out, g.main.x, g.main.y, Z, theme.accent, theme.light, false);
+    const Point c = block_face_centre(g.main.x, g.main.y, Z);
+    const float u = Z / 27.4f, side = 16 * u;
+    const Point corner{c.x - side / 2, c.y - side / 2};
+    const Point play[] = {{corner.x + 0.22f * side, corner.y + 0.12f * side},
+                          {corner.x + 0.88f * side, corner.y + 0.5f * side},
+                          {corner.x + 0.22f * side, corner.y + 0.88f * side}};
+    paint_polygon(out, play, theme.light);
+
+    TextElement caption;
+    caption.box = Rect{0, g.main.y + Z + 0.6f * T, W, 1.2f * T};
+    caption.text = std::string(menu_caption(state, wall));
+    caption.size = T;
+    caption.line_height = 1.2f * T;
+    caption.weight = 700;
+    caption.color = theme.ink;
+    caption.v_align = VAlign::Top;
+    out.emplace_back(std::move(caption));
+
+    draw_icon_button(out, g.items[0], 8, theme);
+    draw_icon_button(out, g.items[1], 12, theme);
+    draw_history_button(out, g.items[2], state.skipped_count(), theme);
+
+    static constexpr const char* CAPTIONS[] = {"How to play", "Settings", "History"};
+    const float f = 0.75f * T;
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        const Rect& b = g.items[i];
+        TextElement text;
+        text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width, 1.2f * f};
+        text.text = CAPTIONS[i];
+        text.size = f;
+        text.line_height = 1.2f * f;
+        text.color = Color{theme.ink.rgb, theme.text_opacity};
+        text.v_align = VAlign::Top;
+        out.emplace_back(std::move(text));
+    }
+}
+
+Control menu_control_at(Point p, const Layout& layout) {
+    const MenuGeometry g = menu_geometry(layout);
+    if (g.main.contains(p)) return control::MenuMain{};
+    static constexpr control::MenuChoice CHOICES[] = {control::MenuChoice::HowToPlay,
+                                                      control::MenuChoice::Settings,
+                                                      control::MenuChoice::History};
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        if (g.items[i].contains(p)) return control::MenuItem{CHOICES[i]};
+    }
+    return control::Nothing{};
+}
+
+}  // namespace tallyrow

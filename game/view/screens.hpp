@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/state/clock.hpp"
+#include "game/state/control.hpp"
+#include "game/state/state.hpp"
+#include "game/view/layout.hpp"
+#include "game/view/scene.hpp"
+#include "game/view/theme.hpp"
+
+namespace tallyrow {
+
+class WakeSchedule;
+
+// What one draw of a full-window screen may read and change.
+struct ScreenFrame {
+    std::vector<Element>& out;
+    GameState& state;  // the settings panel draws its next example puzzle into the state
+    const Layout& layout;
+    const Theme& theme;
+    const TextMeasure& measure;
+    const Clock& wall;
+    double now = 0;      // monotonic seconds
+    bool& animate;       // set to ask for the next animation frame
+    WakeSchedule& wake;  // deadlines to be woken for
+};
+
+// The animation clocks of the panels, in monotonic seconds. The view clears each one whenever its
+// panel is not shown, so every opening starts afresh; a panel sets its clock on its first draw.
+struct PanelClocks {
+    std::optional<double> preview_since;  // the settings panel's example puzzle
+    std::optional<double> help_since;     // the help panel's illustrations
+};
+
+// ---- The panels: each lives in a file of its own ----
+
+void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks);
+void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks);
+void draw_history_panel(ScreenFrame& frame);
+
+// The control under a press on each panel (header buttons included).
+Control help_control_at(Point p, const GameState& state, const Layout& layout);
+Control settings_control_at(Point p, const GameState& state, const Layout& layout);
+Control history_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall);
+
+// The largest scroll offset of each scrolling panel: content height minus the visible height.
+float settings_max_scroll(const GameState& state, const Layout& layout);
+float history_max_scroll(const GameState& state, const Layout& layout, const Clock& wall);
+// Logical pixels that one wheel line scrolls a panel.
+float panel_wheel_line(const Layout& layout);
+
+// ---- Sharing ----
+
+// The line of text a share becomes: a headline with the time, when it has one, and the link.
+std::string share_text(const PendingShare& share);
+
+inline constexpr double COPY_NOTICE_SECONDS = 2.0;
+
+// "Link copied" near the bottom of whatever screen is shown.
+void draw_copy_notice(std::vector<Element>& out, const Layout& layout, const Theme& theme);
+
+}  // namespace tallyrow

@@ -1,0 +1,227 @@
+#include "game/view/view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "game/store/documents.hpp"
+#include "game/store/restore.hpp"
+#include "game/view/header.hpp"
+#include "game/view/menu.hpp"
+
+namespace tallyrow {
+
+GameView::GameView(std::unique_ptr<Host> host, GameState state, const Theme& theme, const Clock& wall,
+                   const TextMeasure& measure)
+    : host_(std::move(host)), state_(std::move(state)), theme_(theme), wall_(wall), measure_(measure) {}
+
+GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall, const TextMeasure& measure) {
+    Restored restored = restore_game(*host, wall);
+    return GameView(std::move(host), std::move(restored.state), theme_by_name(restored.theme), wall, measure);
+}
+
+GameView::Screen GameView::screen() const {
+    if (state_.settings_snapshot) return Screen::Settings;
+    if (state_.panel_open) return Screen::History;
+    if (state_.help_open) return Screen::Help;
+    if (state_.menu_open) return Screen::Menu;
+    return Screen::Board;
+}
+
+Layout GameView::layout_for(float width, float height) const {
+    const uint64_t digits = std::max<uint64_t>(state_.settings.length, state_.puzzle.digits.size());
+    return compute_layout(host_->insets(), target_cells_for(state_.puzzle.target), digits, width, height);
+}
+
+// ---- Drawing ----
+
+Frame GameView::draw(float width, float height, double now) {
+    const float factor = frame_clock_.tick(now);
+    wake_.begin(now);
+    const Layout layout = layout_for(width, height);
+    if (!layout_ || layout_->width != layout.width || layout_->height != layout.height ||
+        layout_->block != layout.block) {
+        // A resize snaps every block to its new place.
+        motion_.clear();
+    }
+    layout_ = layout;
+    if (!last_press_) last_press_ = now;  // the idle hint counts from the first frame
+
+    Frame frame;
+    frame.background = theme_.window;
+    std::vector<Element>& out = frame.elements;
+    out.emplace_back(PushClip{Rect{0, 0, width, height}});
+    out.emplace_back(BoxElement{Rect{0, 0, width, height}, theme_.window, 0, 0, {}});
+
+    bool animate = false;
+    const Screen shown = screen();
+    if (shown != Screen::Settings) panel_clocks_.preview_since.reset();
+    if (shown != Screen::Help) panel_clocks_.help_since.reset();
+    ScreenFrame screen_frame{out, state_, layout, theme_, measure_, wall_, now, animate, wake_};
+    switch (shown) {
+        case Screen::Settings: draw_settings_panel(screen_frame, panel_clocks_); break;
+        case Screen::History: draw_history_panel(screen_frame); break;
+        case Screen::Help: draw_help_panel(screen_frame, panel_clocks_); break;
+        case Screen::Menu: draw_menu(out, state_, layout, theme_, wall_); break;
+        case Screen::Board: {
+            draw_board_header(out, state_, layout, theme_);
+            draw_status_texts(out, state_, layout, theme_);
+            const BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_};
+            if (draw_board(out, scene, motion_, wake_)) animate = true;
+            break;
+        }
+    }
+
+    if (notice_until_ && now < *notice_until_) {
+        draw_copy_notice(out, layout, theme_);
+        wake_.schedule_wake(*notice_until_ - now);
+    } else {
+        notice_until_.reset();
+    }
+    out.emplace_back(PopClip{});
+
+    frame.wants_animation_frame = animate;
+    frame.wake_at = wake_.finish();
+    return frame;
+}
+
+std::optional<std::string> GameView::notice(double now) const {
+    if (notice_until_ && now < *notice_until_) return std::string("Link copied");
+    return std::nullopt;
+}
+
+// ---- Input ----
+
+Control GameView::control_at(Point p, const Layout& layout) const {
+    switch (screen()) {
+        case Screen::Settings: return settings_control_at(p, state_, layout);
+        case Screen::History: return history_control_at(p, state_, layout, wall_);
+        case Screen::Help: return help_control_at(p, state_, layout);
+        case Screen::Menu: return menu_control_at(p, layout);
+        case Screen::Board: break;
+    }
+    if (const auto button = board_header_button_at(p, state_, layout)) {
+        return control::HeaderButton{static_cast<uint8_t>(*button)};
+    }
+    return control::Board{hit_block(p, state_, layout)};
+}
+
+bool GameView::panel_scrolls() const {
+    const Screen shown = screen();
+    return shown == Screen::Settings || shown == Screen::History;
+}
+
+float GameView::max_scroll(const Layout& layout) const {
+    const float limit = screen() == Screen::Settings ? settings_max_scroll(state_, layout)
+                                                     : history_max_scroll(state_, layout, wall_);
+    return std::max(limit, 0.0f);
+}
+
+void GameView::press(Point p, double now) {
+    last_press_ = now;
+    if (!layout_) return;  // nothing has been drawn, so nothing can be hit
+    const Layout layout = *layout_;
+    // A press while a drag is still held means its release never came: finish that drag first.
+    if (state_.drag) end_drag({state_.drag->pointer_x, state_.drag->pointer_y}, layout, now);
+
+    pointer_down_ = true;
+    press_point_ = p;
+    const Control control = control_at(p, layout);
+    const auto* board = std::get_if<control::Board>(&control);
+    if (board && board->pickup) drag_snapshot_ = state_;
+    const Outcome outcome = state_.tap(control, wall_);
+    if (!state_.drag) drag_snapshot_.reset();
+    carry_out(outcome, now);
+
+    scrolling_ = !state_.drag && panel_scrolls();
+    press_scroll_ = state_.history_scroll;
+}
+
+void GameView::move(Point p, double) {
+    if (!pointer_down_ || !layout_) return;
+    const Layout& layout = *layout_;
+    if (state_.drag) {
+        state_.move_drag({p.x, p.y}, move_index(p.x, *state_.drag, state_, layout));
+    } else if (scrolling_ && panel_scrolls()) {
+        // The list follows the pointer.
+        state_.history_scroll = std::clamp(press_scroll_ - (p.y - press_point_.y), 0.0f, max_scroll(layout));
+    }
+}
+
+void GameView::release(Point p, double now) {
+    if (state_.drag && layout_) end_drag(p, *layout_, now);
+    pointer_down_ = false;
+    scrolling_ = false;
+}
+
+void GameView::end_drag(Point p, const Layout& layout, double now) {
+    drag_snapshot_.reset();
+    carry_out(state_.drop_drag(in_take_out(p, layout), wall_), now);
+}
+
+void GameView::cancel(double) {
+    if (state_.drag && drag_snapshot_) state_.cancel_drag(std::move(*drag_snapshot_));
+    drag_snapshot_.reset();
+    pointer_down_ = false;
+    scrolling_ = false;
+}
+
+void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
+    if (!layout_ || !panel_scrolls() || state_.drag) return;
+    const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
+    if (!std::isfinite(pixels)) return;
+    state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
+}
+
+std::optional<std::string> GameView::take_clipboard_text() { return std::exchange(clipboard_, std::nullopt); }
+
+// ---- Follow-ups ----
+
+void GameView::carry_out(Outcome outcome, double now) {
+    switch (outcome) {
+        case Outcome::Ignored: break;
+        case Outcome::DragStarted: host_->feedback(0); break;
+        case Outcome::Dropped: save_game(*host_, state_); break;
+        case Outcome::OperatorRemoved:
+            host_->feedback(1);
+            save_game(*host_, state_);
+            break;
+        case Outcome::PuzzleSolved:
+            host_->feedback(2);
+            save_game(*host_, state_);
+            save_history(*host_, state_);
+            break;
+        case Outcome::Skipped:
+        case Outcome::PuzzleChanged:
+            motion_.clear();
+            save_game(*host_, state_);
+            save_history(*host_, state_);
+            break;
+        case Outcome::Redraw: host_->feedback(0); break;
+        case Outcome::HistoryCleared:
+            host_->feedback(1);
+            save_game(*host_, state_);
+            save_history(*host_, state_);
+            break;
+        case Outcome::ShareRequested:
+            host_->feedback(0);
+            hand_off_share(now);
+            break;
+        case Outcome::SettingsChanged:
+            panel_clocks_.preview_since = now - 0.3;
+            host_->feedback(0);
+            save_game(*host_, state_);
+            break;
+    }
+}
+
+void GameView::hand_off_share(double now) {
+    const std::optional<PendingShare> share = state_.take_pending_share();
+    if (!share) return;
+    std::string text = share_text(*share);
+    if (host_->share(text)) return;
+    clipboard_ = std::move(text);
+    notice_until_ = now + COPY_NOTICE_SECONDS;
+}
+
+}  // namespace tallyrow
