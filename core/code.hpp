@@ -21,6 +21,8 @@ std::string encode_code(const Puzzle& puzzle, std::optional<uint32_t> seconds);
 struct DecodedCode {
     Puzzle puzzle;
     std::optional<uint32_t> seconds;
+
+    friend bool operator==(const DecodedCode&, const DecodedCode&) = default;
 };
 
 // A whole link (the part after its last '#') or a bare code; empty when unreadable.

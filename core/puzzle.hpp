@@ -37,6 +37,11 @@ struct Settings {
 // Attempts after which the spare-1 test and the target range are no longer applied.
 inline constexpr uint32_t MAX_ATTEMPTS = 5000;
 
+// Attempts after which settings count as unable to give a whole-number candidate at all (only ÷
+// in every gap with digits that never divide evenly, say); `generate` then makes a puzzle with
+// the default settings from the generator where it stands, so it never runs for ever.
+inline constexpr uint32_t GIVE_UP_ATTEMPTS = 2 * MAX_ATTEMPTS;
+
 // Four of each operator in OPERATOR_ORDER: × × × × ÷ ÷ ÷ ÷ + + + + − − − −.
 std::vector<Op> default_ops();
 
