@@ -14,7 +14,7 @@ enum class WheelUnit { Lines, Pixels };
 // the window's top-left corner; `now` is the monotonic clock in seconds (steady_clock), the same
 // clock that Frame::wake_at is measured on.
 class ViewPort {
-public:
+  public:
     virtual ~ViewPort() = default;
 
     // The whole screen for a window of this size. Called for every paint.

@@ -43,7 +43,8 @@ void daily_badge(std::vector<Element>& out, const Square& sq, float thickness, C
         arc.push_back(sq.at(0.5f + 0.44f * std::cos(angle), 0.5f + 0.44f * std::sin(angle)));
     }
     paint_polyline(out, arc, thickness, color);
-    filled(out, sq, color, {{0.309099f, 0.0858059f}, {0.278881f, 0.236481f}, {0.155466f, 0.0894001f}});
+    filled(out, sq, color,
+           {{0.309099f, 0.0858059f}, {0.278881f, 0.236481f}, {0.155466f, 0.0894001f}});
     TextElement text;
     text.box = Rect{sq.x, sq.y + 0.03f * sq.s, sq.s, sq.s};
     text.text = "24h";
@@ -72,10 +73,39 @@ void paint_stroke(std::vector<Element>& out, Point p, Point q, float thickness, 
         color});
 }
 
+namespace {
+
+Point unit_normal(Point p, Point q, float half) {
+    const float dx = q.x - p.x;
+    const float dy = q.y - p.y;
+    const float length = std::max(std::hypot(dx, dy), 0.001f);
+    return {-dy / length * half, dx / length * half};
+}
+
+// Square stroke ends leave a wedge open on the outside of every bend; this quad fills it (a bevel).
+void paint_join(std::vector<Element>& out, Point before, Point at, Point after, float thickness,
+                Color color) {
+    const Point a = unit_normal(before, at, thickness * 0.5f);
+    const Point b = unit_normal(at, after, thickness * 0.5f);
+    out.emplace_back(PolygonElement{{{at.x + a.x, at.y + a.y},
+                                     {at.x + b.x, at.y + b.y},
+                                     {at.x - a.x, at.y - a.y},
+                                     {at.x - b.x, at.y - b.y}},
+                                    color});
+}
+
+}  // namespace
+
 void paint_polyline(std::vector<Element>& out, std::span<const Point> points, float thickness,
                     Color color) {
     for (size_t i = 1; i < points.size(); ++i) {
         paint_stroke(out, points[i - 1], points[i], thickness, color);
+        if (i + 1 < points.size()) {
+            paint_join(out, points[i - 1], points[i], points[i + 1], thickness, color);
+        }
+    }
+    if (points.size() > 3 && points.front() == points.back()) {
+        paint_join(out, points[points.size() - 2], points[0], points[1], thickness, color);
     }
 }
 
@@ -84,17 +114,20 @@ void paint_disc(std::vector<Element>& out, Point centre, float radius, Color col
     points.reserve(24);
     for (int k = 0; k < 24; ++k) {
         const float angle = static_cast<float>(k) * 15.0f * PI / 180.0f;
-        points.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+        points.push_back(
+            {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
     }
     out.emplace_back(PolygonElement{std::move(points), color});
 }
 
-void paint_ring(std::vector<Element>& out, Point centre, float radius, float thickness, Color color) {
+void paint_ring(std::vector<Element>& out, Point centre, float radius, float thickness,
+                Color color) {
     std::array<Point, 33> points;
-    for (int k = 0; k <= 32; ++k) {
-        const float angle = static_cast<float>(k % 32) * 2.0f * PI / 32.0f;
+    for (size_t k = 0; k < 32; ++k) {
+        const float angle = static_cast<float>(k) * 2.0f * PI / 32.0f;
         points[k] = {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
     }
+    points[32] = points[0];
     paint_polyline(out, points, thickness, color);
 }
 
@@ -103,13 +136,9 @@ void paint_block(std::vector<Element>& out, float x, float y, float s, Color bod
     const float u = s / 27.4f;
     const float d = 2.4f * u;
     const Color shade = scale(body, raised ? 0.6f : 0.7f);
-    out.emplace_back(PolygonElement{{{x + d, y},
-                                     {x + s, y},
-                                     {x + s, y + s - d},
-                                     {x + s - d, y + s},
-                                     {x, y + s},
-                                     {x, y + d}},
-                                    shade});
+    out.emplace_back(PolygonElement{
+        {{x + d, y}, {x + s, y}, {x + s, y + s - d}, {x + s - d, y + s}, {x, y + s}, {x, y + d}},
+        shade});
     BoxElement face;
     face.rect = Rect{x + d, y, s - d, s - d};
     face.fill = mix(body, light, 0.12f);
@@ -150,8 +179,10 @@ void paint_icon(std::vector<Element>& out, int id, float x, float y, float s, Co
             break;
         case 5:
             strokes(out, sq, t, color, {{0.1f, 0.24f}, {0.9f, 0.24f}});
-            strokes(out, sq, t, color, {{0.38f, 0.24f}, {0.38f, 0.1f}, {0.62f, 0.1f}, {0.62f, 0.24f}});
-            strokes(out, sq, t, color, {{0.2f, 0.24f}, {0.27f, 0.9f}, {0.73f, 0.9f}, {0.8f, 0.24f}});
+            strokes(out, sq, t, color,
+                    {{0.38f, 0.24f}, {0.38f, 0.1f}, {0.62f, 0.1f}, {0.62f, 0.24f}});
+            strokes(out, sq, t, color,
+                    {{0.2f, 0.24f}, {0.27f, 0.9f}, {0.73f, 0.9f}, {0.8f, 0.24f}});
             strokes(out, sq, t, color, {{0.42f, 0.4f}, {0.42f, 0.74f}});
             strokes(out, sq, t, color, {{0.58f, 0.4f}, {0.58f, 0.74f}});
             break;
@@ -163,12 +194,24 @@ void paint_icon(std::vector<Element>& out, int id, float x, float y, float s, Co
             break;
         case 8:
             strokes(out, sq, t, color,
-                    {{0.28f, 0.32f},     {0.289473f, 0.256137f}, {0.317077f, 0.197775f},
-                     {0.360433f, 0.149938f}, {0.41581f, 0.116747f},  {0.478436f, 0.101059f},
-                     {0.54292f, 0.104227f},  {0.603707f, 0.125977f}, {0.655563f, 0.164436f},
-                     {0.694023f, 0.216293f}, {0.715773f, 0.27708f},  {0.718941f, 0.341564f},
-                     {0.703254f, 0.40419f},  {0.670062f, 0.459566f}, {0.622225f, 0.502923f},
-                     {0.563863f, 0.530527f}, {0.5f, 0.54f},          {0.5f, 0.66f}});
+                    {{0.28f, 0.32f},
+                     {0.289473f, 0.256137f},
+                     {0.317077f, 0.197775f},
+                     {0.360433f, 0.149938f},
+                     {0.41581f, 0.116747f},
+                     {0.478436f, 0.101059f},
+                     {0.54292f, 0.104227f},
+                     {0.603707f, 0.125977f},
+                     {0.655563f, 0.164436f},
+                     {0.694023f, 0.216293f},
+                     {0.715773f, 0.27708f},
+                     {0.718941f, 0.341564f},
+                     {0.703254f, 0.40419f},
+                     {0.670062f, 0.459566f},
+                     {0.622225f, 0.502923f},
+                     {0.563863f, 0.530527f},
+                     {0.5f, 0.54f},
+                     {0.5f, 0.66f}});
             paint_disc(out, sq.at(0.5f, 0.88f), 0.09f * s, color);
             break;
         case 9:
@@ -189,7 +232,8 @@ void paint_icon(std::vector<Element>& out, int id, float x, float y, float s, Co
             break;
         case 13:
             strokes(out, sq, t, color, {{0.08f, 0.52f}, {0.5f, 0.12f}, {0.92f, 0.52f}});
-            strokes(out, sq, t, color, {{0.22f, 0.42f}, {0.22f, 0.88f}, {0.78f, 0.88f}, {0.78f, 0.42f}});
+            strokes(out, sq, t, color,
+                    {{0.22f, 0.42f}, {0.22f, 0.88f}, {0.78f, 0.88f}, {0.78f, 0.42f}});
             break;
         default:
             break;

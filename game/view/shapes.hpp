@@ -17,7 +17,8 @@ void paint_polygon(std::vector<Element>& out, std::span<const Point> points, Col
 // unextended ends. A zero-length stroke degenerates to nothing visible.
 void paint_stroke(std::vector<Element>& out, Point p, Point q, float thickness, Color color);
 
-// Strokes from each point to the next (open unless the caller repeats the first point).
+// Strokes from each point to the next, with the bends filled (open unless the caller repeats the
+// first point).
 void paint_polyline(std::vector<Element>& out, std::span<const Point> points, float thickness,
                     Color color);
 
@@ -25,7 +26,8 @@ void paint_polyline(std::vector<Element>& out, std::span<const Point> points, fl
 void paint_disc(std::vector<Element>& out, Point centre, float radius, Color color);
 
 // A circle of 32 strokes of the given thickness, centred on the circle of `radius`.
-void paint_ring(std::vector<Element>& out, Point centre, float radius, float thickness, Color color);
+void paint_ring(std::vector<Element>& out, Point centre, float radius, float thickness,
+                Color color);
 
 // A block of edge s at (x, y), seen slightly from the lower left: a shaded silhouette, a face
 // tinted towards `light`, and the pure body inside a light rim. Raised blocks have a deeper shade.

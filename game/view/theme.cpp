@@ -6,9 +6,13 @@ namespace tallyrow {
 
 namespace {
 
-constexpr Color rgb(uint32_t value) { return Color{value, 1.0f}; }
+constexpr Color rgb(uint32_t value) {
+    return Color{value, 1.0f};
+}
 
-uint32_t channel(uint32_t value, int shift) { return (value >> shift) & 0xFF; }
+uint32_t channel(uint32_t value, int shift) {
+    return (value >> shift) & 0xFF;
+}
 
 uint32_t to_channel(float value) {
     return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));

@@ -14,7 +14,9 @@ const PolygonElement& polygon(const std::vector<Element>& elements, size_t i) {
     return std::get<PolygonElement>(elements.at(i));
 }
 
-float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 void expect_point(Point actual, Point expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
@@ -86,8 +88,9 @@ TEST(ShapesTest, RaisedBlockHasTheDeeperShade) {
 }
 
 TEST(ShapesTest, IconsHaveTheirPiecesAndStayInTheirSquare) {
-    // Elements per icon: strokes, filled polygons and, for the daily badge, its text.
-    const size_t expected_counts[ICON_COUNT] = {2, 3, 2, 3, 2, 9, 18, 1, 18, 1, 3, 32, 6, 5};
+    // Elements per icon: strokes, the fillings of their bends, discs, triangles and, for the
+    // daily badge, its text.
+    const size_t expected_counts[ICON_COUNT] = {3, 4, 2, 3, 3, 13, 33, 1, 34, 1, 4, 64, 6, 8};
     const float x = 40, y = 60, s = 50;
     for (int id = 0; id < ICON_COUNT; ++id) {
         std::vector<Element> out;
@@ -134,11 +137,23 @@ TEST(ShapesTest, DailyBadgeHasHalfStrokesAndItsText) {
 TEST(ShapesTest, ShareGlyphIsSixThinStrokes) {
     std::vector<Element> out;
     paint_share_glyph(out, 0, 0, 100, RED);
-    ASSERT_EQ(out.size(), 6u);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto& quad = polygon(out, i);
-        EXPECT_NEAR(distance(quad.points[0], quad.points[3]), 9.0f, 1e-3);
-    }
+    ASSERT_EQ(out.size(), 8u);  // six strokes and the two bends of the box
+    const auto& shaft = polygon(out, 5);
+    expect_point(shaft.points[0], {45.5f, 10});
+    expect_point(shaft.points[2], {54.5f, 64});
+}
+
+TEST(ShapesTest, BendsOfAPolylineAreFilled) {
+    std::vector<Element> out;
+    const Point corner[] = {{0, 0}, {10, 0}, {10, 10}};
+    paint_polyline(out, corner, 2, RED);
+    ASSERT_EQ(out.size(), 3u);
+    // The bevel between the two strokes spans the outer corner of the bend.
+    const auto& join = polygon(out, 1);
+    expect_point(join.points[0], {10, 1});
+    expect_point(join.points[1], {9, 0});
+    expect_point(join.points[2], {10, -1});
+    expect_point(join.points[3], {11, 0});
 }
 
 TEST(ShapesTest, ChevronArmsMeetAtTheCentre) {
@@ -147,8 +162,10 @@ TEST(ShapesTest, ChevronArmsMeetAtTheCentre) {
     ASSERT_EQ(out.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         const auto& arm = polygon(out, i);
-        const Point start{(arm.points[0].x + arm.points[3].x) / 2, (arm.points[0].y + arm.points[3].y) / 2};
-        const Point end{(arm.points[1].x + arm.points[2].x) / 2, (arm.points[1].y + arm.points[2].y) / 2};
+        const Point start{(arm.points[0].x + arm.points[3].x) / 2,
+                          (arm.points[0].y + arm.points[3].y) / 2};
+        const Point end{(arm.points[1].x + arm.points[2].x) / 2,
+                        (arm.points[1].y + arm.points[2].y) / 2};
         expect_point(start, {200, 300});
         EXPECT_NEAR(distance(start, end), 0.26f * 120, 1e-3);
         EXPECT_NEAR(std::abs(end.x - start.x), 0.57357645f * 0.26f * 120, 1e-3);
@@ -159,7 +176,7 @@ TEST(ShapesTest, ChevronArmsMeetAtTheCentre) {
 TEST(ShapesTest, RingIs32StrokesOnItsCircle) {
     std::vector<Element> out;
     paint_ring(out, {0, 0}, 10, 1, RED);
-    ASSERT_EQ(out.size(), 32u);
+    ASSERT_EQ(out.size(), 64u);  // 32 strokes and their 32 bends
     for (const Element& element : out) {
         for (Point p : std::get<PolygonElement>(element).points) {
             EXPECT_NEAR(distance(p, {0, 0}), 10, 0.6);

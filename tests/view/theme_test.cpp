@@ -11,8 +11,8 @@ TEST(ThemeTest, NamesSelectTheirPaletteExactly) {
         std::string_view expected;
     };
     for (const Case& c : {Case{"autumn", "autumn"}, Case{"dark", "dark"}, Case{"white", "white"},
-                          Case{"Dark", "autumn"}, Case{"dark\n", "autumn"}, Case{" white", "autumn"},
-                          Case{"", "autumn"}, Case{"purple", "autumn"}}) {
+                          Case{"Dark", "autumn"}, Case{"dark\n", "autumn"},
+                          Case{" white", "autumn"}, Case{"", "autumn"}, Case{"purple", "autumn"}}) {
         EXPECT_EQ(theme_by_name(c.text).name, c.expected) << "'" << c.text << "'";
     }
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPoint>
+#include <QSize>
+
+#include "desktop/viewport.hpp"
+#include "desktop/window.hpp"
+
+class QScreen;
+
+namespace tallyrow {
+
+inline constexpr const char* WINDOW_TITLE = "Tallyrow";
+inline constexpr QSize WINDOW_SIZE{430, 860};
+inline constexpr QSize WINDOW_MINIMUM{320, 480};
+
+struct WindowSettings {
+    QSize size = WINDOW_SIZE;
+    QPoint position{0, 0};
+    QSize minimum = WINDOW_MINIMUM;
+};
+
+// The initial size reduced to the screen's usable area and centred on it; at the origin
+// without a screen.
+WindowSettings window_settings(const QScreen* primary);
+
+// Registers the fonts (logging a failure) and shows the window with the view as its content.
+// Returns null, having logged "failed to open Tallyrow window: {}", when Qt gives no window.
+std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings);
+
+// The application identifier of this build (reverse DNS).
+const char* application_id();
+
+// Builds the view once the event loop runs; it lives as long as the window.
+using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
+
+// Creates the application, opens the window once the event loop runs, and returns the exit
+// status when the last window has closed (0), or 1 when no window could be opened.
+int run_application(int& argc, char** argv, const ViewFactory& make_view);
+
+}  // namespace tallyrow

@@ -1,0 +1,83 @@
+#include "desktop/fonts.hpp"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+
+#include "desktop/log.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+constexpr const char* FONT_FILES[] = {":/tallyrow/fonts/Inter-Medium.otf",
+                                      ":/tallyrow/fonts/Inter-Bold.otf"};
+
+QString& registered_family() {
+    static QString family;
+    return family;
+}
+
+}  // namespace
+
+std::optional<std::string> register_fonts() {
+    if (!registered_family().isEmpty()) return std::nullopt;
+    QString family;
+    for (const char* path : FONT_FILES) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "cannot read " + std::string(path) + ": " + file.errorString().toStdString();
+        }
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        if (id < 0) return "the font database refused " + std::string(path);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) return "no font family in " + std::string(path);
+        family = families.front();
+    }
+    registered_family() = family;
+    return std::nullopt;
+}
+
+void register_fonts_or_log() {
+    if (auto error = register_fonts()) {
+        game_logger()->error("failed to load bundled fonts: {}", *error);
+    }
+}
+
+QString text_family() {
+    const QString& family = registered_family();
+    return family.isEmpty() ? QGuiApplication::font().family() : family;
+}
+
+QFont scene_font(float size, uint16_t weight, qreal dpi) {
+    QFont font(text_family());
+    font.setPointSizeF(std::max(0.01, static_cast<qreal>(size) * 72.0 / dpi));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(weight, 100, 900)));
+    // Unhinted glyphs keep advances proportional to the size, so measuring and painting agree
+    // at every size and scale.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+namespace {
+
+const QImage& measure_device() {
+    static const QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+}  // namespace
+
+FontTextMeasure::FontTextMeasure() : dpi_(measure_device().logicalDpiY()) {}
+
+float FontTextMeasure::width(std::string_view text, float size, uint16_t weight) const {
+    const QFontMetricsF metrics(scene_font(size, weight, dpi_), &measure_device());
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return static_cast<float>(metrics.horizontalAdvance(qtext));
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include "game/view/scene.hpp"
+
+namespace tallyrow {
+
+// Paints the view's frames with QPainter. Keeps small caches (fonts, blurred shadows) from frame
+// to frame, so one painter should live as long as the surface it paints.
+class ScenePainter {
+  public:
+    // Fills the logical rectangle (0, 0, width, height) with the frame's background, then draws
+    // its elements in order. Unbalanced group pops are ignored; open groups close at the end.
+    void paint(QPainter& painter, const Frame& frame, float width, float height);
+
+  private:
+    struct Group;
+
+    void box(QPainter& painter, const BoxElement& box);
+    void polygons(QPainter& painter, const Frame& frame, size_t& index);
+    void text(QPainter& painter, const TextElement& text);
+    void shadow(QPainter& painter, const ShadowElement& shadow);
+    const QFont& font(float size, uint16_t weight, qreal dpi);
+    QRectF group_bounds(const Frame& frame, size_t push_index, qreal dpi);
+
+    std::map<std::tuple<float, uint16_t, qreal>, QFont> fonts_;
+    struct ShadowKey {
+        float w, h, radius, blur, spread;
+        uint32_t rgb;
+        float alpha;
+        qreal dpr;
+        auto operator<=>(const ShadowKey&) const = default;
+    };
+    std::map<ShadowKey, QImage> shadows_;
+};
+
+// Renders one frame into a new image of width × height logical pixels at the device pixel ratio.
+QImage render_frame(const Frame& frame, int width, int height, qreal device_pixel_ratio = 1.0);
+
+}  // namespace tallyrow

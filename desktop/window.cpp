@@ -1,0 +1,158 @@
+#include "desktop/window.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace tallyrow {
+
+namespace {
+
+int milliseconds_until(double seconds) {
+    const double ms = std::ceil(seconds * 1000.0);
+    if (!(ms > 0)) return 0;
+    return static_cast<int>(std::min(ms, static_cast<double>(INT_MAX)));
+}
+
+Point logical(const QPointF& p) {
+    return {static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
+
+}  // namespace
+
+double monotonic_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+GameWindow::GameWindow(ViewPort& view, Clock clock) : view_(view), clock_(std::move(clock)) {
+    frame_timer_.setSingleShot(true);
+    frame_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&frame_timer_, &QTimer::timeout, this, [this] { update(); });
+    wake_timer_.setSingleShot(true);
+    connect(&wake_timer_, &QTimer::timeout, this, [this] { update(); });
+}
+
+double GameWindow::frame_interval() const {
+    const QScreen* s = screen();
+    const double rate = s ? s->refreshRate() : 60.0;
+    return 1.0 / std::clamp(rate > 1.0 ? rate : 60.0, 24.0, 500.0);
+}
+
+void GameWindow::paintEvent(QPaintEvent*) {
+    const double now = clock_();
+    const Frame frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
+    QPainter painter(this);
+    painter_.paint(painter, frame, static_cast<float>(width()), static_cast<float>(height()));
+    painter.end();
+    schedule(frame, now);
+    publish_clipboard();
+}
+
+QImage GameWindow::render(qreal device_pixel_ratio) {
+    const Frame frame =
+        view_.draw(static_cast<float>(width()), static_cast<float>(height()), clock_());
+    QImage image(static_cast<int>(std::ceil(width() * device_pixel_ratio)),
+                 static_cast<int>(std::ceil(height() * device_pixel_ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(device_pixel_ratio);
+    QPainter painter(&image);
+    painter_.paint(painter, frame, static_cast<float>(width()), static_cast<float>(height()));
+    return image;
+}
+
+void GameWindow::schedule(const Frame& frame, double painted_at) {
+    if (frame.wants_animation_frame) {
+        // X11 does not pace repaints to the display: hold the rate at the screen's refresh rate.
+        const double due = painted_at + frame_interval() - clock_();
+        frame_timer_.start(milliseconds_until(due));
+    } else {
+        frame_timer_.stop();
+    }
+    // One pending wake-up at most: each frame states the next deadline afresh.
+    if (frame.wake_at) {
+        wake_timer_.start(milliseconds_until(*frame.wake_at - clock_()));
+    } else {
+        wake_timer_.stop();
+    }
+}
+
+void GameWindow::publish_clipboard() {
+    if (auto text = view_.take_clipboard_text()) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
+    }
+}
+
+void GameWindow::after_input() {
+    publish_clipboard();
+    update();
+}
+
+void GameWindow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || held_) return;
+    held_ = true;
+    view_.press(logical(event->position()), clock_());
+    after_input();
+}
+
+void GameWindow::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!held_) return;
+    view_.move(logical(event->position()), clock_());
+    after_input();
+}
+
+void GameWindow::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    // After a cancel, the release that Qt synthesises for the touch sequence finds nothing held.
+    if (event->button() != Qt::LeftButton || !held_) return;
+    held_ = false;
+    view_.release(logical(event->position()), clock_());
+    after_input();
+}
+
+void GameWindow::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    const Point at = logical(event->position());
+    if (!event->pixelDelta().isNull()) {
+        view_.wheel(at, static_cast<float>(event->pixelDelta().y()), WheelUnit::Pixels, clock_());
+    } else if (event->angleDelta().y() != 0) {
+        // One notch of an ordinary wheel is 120 eighths of a degree and scrolls one line.
+        view_.wheel(at, static_cast<float>(event->angleDelta().y()) / 120.0f, WheelUnit::Lines,
+                    clock_());
+    } else {
+        return;
+    }
+    after_input();
+}
+
+void GameWindow::cancel_pointer() {
+    if (!held_) return;
+    held_ = false;
+    view_.cancel(clock_());
+    after_input();
+}
+
+bool GameWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::TouchCancel:  // the compositor took the touch sequence away
+        case QEvent::Hide:         // hidden mid-press: no release will come
+        case QEvent::Leave:        // a leave while held means the pointer grab is gone
+            cancel_pointer();
+            break;
+        default:
+            break;
+    }
+    return QRasterWindow::event(event);
+}
+
+}  // namespace tallyrow

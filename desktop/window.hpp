@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QRasterWindow>
+#include <QTimer>
+
+#include "desktop/painter.hpp"
+#include "desktop/viewport.hpp"
+
+namespace tallyrow {
+
+// Seconds on the monotonic clock (std::chrono::steady_clock), the clock of ViewPort's `now`.
+double monotonic_seconds();
+
+// The game's one window: paints the view's frames and feeds it the pointer. It draws only when
+// asked: after input, while the frame wants animation (at most at the screen's refresh rate), and
+// at the frame's wake-up deadline; an idle window has no timers running.
+class GameWindow : public QRasterWindow {
+  public:
+    using Clock = std::function<double()>;
+
+    explicit GameWindow(ViewPort& view, Clock clock = monotonic_seconds);
+
+    // Whether a pointer sequence is in progress (a press not yet released or cancelled).
+    bool pointer_held() const { return held_; }
+    // The pending wake-up, if any, and whether an animation frame is scheduled.
+    bool wake_pending() const { return wake_timer_.isActive(); }
+    bool animation_pending() const { return frame_timer_.isActive(); }
+    // Paints the view's current frame into an image of the window's size.
+    QImage render(qreal device_pixel_ratio = 1.0);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void cancel_pointer();
+    void after_input();
+    void publish_clipboard();
+    void schedule(const Frame& frame, double painted_at);
+    double frame_interval() const;
+
+    ViewPort& view_;
+    Clock clock_;
+    ScenePainter painter_;
+    QTimer frame_timer_;  // the next animation frame
+    QTimer wake_timer_;   // the frame's wake-up deadline
+    bool held_ = false;
+};
+
+}  // namespace tallyrow
