@@ -65,6 +65,7 @@ std::vector<HistoryItem> GameState::history_items(uint8_t filter, const Clock& c
 
 Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
     assert(index < history.size());
+    if (index >= history.size()) return Outcome::Ignored;
     Entry entry = std::move(history[index]);
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(index));
     record_skipped();
@@ -80,6 +81,7 @@ Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
 
 Outcome GameState::share_entry(std::size_t index) {
     assert(index < history.size());
+    if (index >= history.size()) return Outcome::Ignored;
     const Entry& e = history[index];
     PendingShare share;
     share.puzzle = e.puzzle;

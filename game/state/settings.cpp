@@ -80,6 +80,7 @@ void GameState::refresh_preview() { preview = generate(settings, rng); }
 Outcome GameState::edit_settings(std::size_t row, std::size_t item) {
     assert(row < SETTINGS_ROWS);
     assert(item < SETTINGS_ROW_PLACES[row]);
+    if (row >= SETTINGS_ROWS || item >= SETTINGS_ROW_PLACES[row]) return Outcome::Ignored;
     const Settings before = settings;
     const bool total_before = show_total;
     Settings& s = settings;
@@ -139,6 +140,7 @@ Outcome GameState::edit_settings(std::size_t row, std::size_t item) {
 SettingsItemState GameState::settings_item_state(std::size_t row, std::size_t item) const {
     assert(row < SETTINGS_ROWS);
     assert(item < SETTINGS_ROW_PLACES[row]);
+    if (row >= SETTINGS_ROWS || item >= SETTINGS_ROW_PLACES[row]) return {};
     const Settings& s = settings;
     switch (row) {
         case SETTINGS_ROW_OPERATORS: {

@@ -142,6 +142,7 @@ Outcome GameState::begin_drag_from_tray(std::size_t tray_index, std::size_t inse
                                         Position grab, Position pointer) {
     assert(tray_index < tray.size());
     assert(insert_index <= row.size());
+    if (tray_index >= tray.size()) return Outcome::Ignored;
     Slot slot = tray[tray_index];
     tray.erase(tray.begin() + static_cast<std::ptrdiff_t>(tray_index));
     row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(insert_index, row.size())), slot);
@@ -152,6 +153,7 @@ Outcome GameState::begin_drag_from_tray(std::size_t tray_index, std::size_t inse
 
 Outcome GameState::begin_drag_from_row(std::size_t row_index, Position grab, Position pointer) {
     assert(row_index < row.size());
+    if (row_index >= row.size()) return Outcome::Ignored;
     drag = DragState{row[row_index].id, grab.x, grab.y, pointer.x, pointer.y};
     return Outcome::DragStarted;
 }
@@ -248,8 +250,9 @@ Outcome GameState::next_puzzle(const Clock& clock) {
     return Outcome::PuzzleChanged;
 }
 
-void GameState::load_puzzle(const Puzzle& p, std::optional<uint32_t> link_time,
-                            const Clock& clock) {
+// Taken by value: the caller may hand in a puzzle of this very state (a history entry), which
+// recording the skip below could move.
+void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const Clock& clock) {
     menu_open = false;
     if (link_time && *link_time <= 1) link_time.reset();
     if (p.digits != puzzle.digits || p.target != puzzle.target) {
@@ -259,7 +262,7 @@ void GameState::load_puzzle(const Puzzle& p, std::optional<uint32_t> link_time,
             stats.streak = kept;
         }
         panel_open = false;
-        if (!restore_solved(p, clock)) start_puzzle(p, clock);
+        if (!restore_solved(p, clock)) start_puzzle(std::move(p), clock);
         challenge = link_time;
     } else if (link_time) {
         challenge = link_time;

@@ -71,7 +71,8 @@ uint32_t share_seconds(double seconds);
 // "now" takes the clock as a parameter.
 //
 // Indices handed in by the screen must be in range (the screen drew from this same state); an
-// index outside is a programming error caught by an assertion in debug builds.
+// index outside is a programming error caught by an assertion in debug builds (release builds
+// ignore the call rather than read out of bounds).
 struct GameState {
     Settings settings;
     std::optional<DragState> drag;
@@ -134,7 +135,7 @@ struct GameState {
     Outcome skip_puzzle(const Clock& clock);
     Outcome next_puzzle(const Clock& clock);
     // Switches to a given puzzle (today's daily, a shared link); link_time becomes the challenge.
-    void load_puzzle(const Puzzle& puzzle, std::optional<uint32_t> link_time, const Clock& clock);
+    void load_puzzle(Puzzle puzzle, std::optional<uint32_t> link_time, const Clock& clock);
     // Shows the newest solved history entry matching `puzzle` as solved; false when there is none.
     bool restore_solved(const Puzzle& puzzle, const Clock& clock);
     // The board's share button: pending_share from the current puzzle and taken.

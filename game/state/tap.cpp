@@ -42,6 +42,8 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
             return Outcome::Redraw;
         }
         if (const auto* tab = as<control::HistoryTab>(c)) {
+            assert(tab->filter <= FILTER_SKIPPED);
+            if (tab->filter > FILTER_SKIPPED) return Outcome::Ignored;
             history_filter = tab->filter;
             history_scroll = 0.0f;
             return Outcome::Redraw;
@@ -56,6 +58,7 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
                 case HistoryItem::Kind::EntryRow:
                     if (li->share_area) return share_entry(li->item.value);
                     assert(li->item.value < history.size());
+                    if (li->item.value >= history.size()) return Outcome::Ignored;
                     if (history[li->item.value].is_skipped()) {
                         return open_entry(li->item.value, clock);
                     }

@@ -12,7 +12,7 @@ using HI = HistoryItem;
 Puzzle numbered(int64_t n) { return make_puzzle({1, 2}, {}, 1000 + n, {}); }
 
 // History oldest first from a list of streaks; 0 means a skipped entry.
-GameState with_history(std::initializer_list<uint32_t> streaks, const Clock& clock) {
+GameState with_history(const std::vector<uint32_t>& streaks, const Clock& clock) {
     GameState s = game_on(p1234(), clock);
     int64_t n = 0;
     for (uint32_t streak : streaks) {
@@ -24,7 +24,7 @@ GameState with_history(std::initializer_list<uint32_t> streaks, const Clock& clo
 
 struct ItemsCase {
     const char* name;
-    std::initializer_list<uint32_t> streaks;
+    std::vector<uint32_t> streaks;
     uint8_t filter;
     std::vector<HI> items;
 };

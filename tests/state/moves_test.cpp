@@ -367,3 +367,20 @@ TEST(Fresh, StartsAGeneratedPuzzle) {
 
 }  // namespace
 }  // namespace tallyrow::test
+
+namespace tallyrow::test {
+namespace {
+
+TEST(LoadPuzzle, APuzzleFromTheHistoryItselfIsSafe) {
+    ManualClock clock(1000.0);
+    GameState s = game_on(p1234(), clock);
+    place(s, Op::Mul, 1, clock);
+    s.history.push_back(skipped_entry(p427()));
+    s.history.shrink_to_fit();  // recording the skip must reallocate
+    s.load_puzzle(s.history[0].puzzle, std::nullopt, clock);
+    EXPECT_EQ(s.puzzle, p427());
+    EXPECT_EQ(s.history.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tallyrow::test
