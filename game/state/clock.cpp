@@ -10,7 +10,9 @@ double now_seconds(const Clock& clock) {
     return s > 0.0 ? s : 0.0;  // also catches NaN
 }
 
-bool before_epoch(const Clock& clock) { return !(clock.seconds_since_epoch() >= 0.0); }
+bool before_epoch(const Clock& clock) {
+    return !(clock.seconds_since_epoch() >= 0.0);
+}
 
 uint64_t day_number(const Clock& clock) {
     double days = std::trunc(now_seconds(clock) / 86400.0);

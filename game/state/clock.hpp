@@ -10,7 +10,7 @@ namespace tallyrow {
 // The game state never owns a clock: operations that read "now" take a `const Clock&`, so that
 // GameState stays a plain value that can be copied (the drag snapshot) and compared freely.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since 1970-01-01 00:00 UTC, with the fraction; negative before the epoch.
     virtual double seconds_since_epoch() const = 0;
@@ -18,13 +18,13 @@ public:
 
 // A clock that reads whatever it was last set to. For tests and for replaying a moment.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double seconds = 0.0) : seconds_(seconds) {}
     void set(double seconds) { seconds_ = seconds; }
     void advance(double seconds) { seconds_ += seconds; }
     double seconds_since_epoch() const override { return seconds_; }
 
-private:
+  private:
     double seconds_;
 };
 

@@ -14,12 +14,12 @@ inline constexpr std::size_t HISTORY_LIMIT = 1000;
 
 // One played puzzle: solved when `solved` holds the solving row, skipped otherwise.
 struct Entry {
-    Puzzle puzzle;                 // with the digit order it was played in
-    std::optional<Row> solved;     // the solving row; empty for a puzzle left unsolved
-    uint32_t streak = 0;           // the solve streak right after this solve; 0 when skipped
-    double started = 0.0;          // when the puzzle was begun, seconds since the epoch
-    std::optional<float> time;     // seconds needed, only for solves of 2 seconds or more
-    std::optional<uint64_t> daily; // the day whose daily puzzle this was
+    Puzzle puzzle;                  // with the digit order it was played in
+    std::optional<Row> solved;      // the solving row; empty for a puzzle left unsolved
+    uint32_t streak = 0;            // the solve streak right after this solve; 0 when skipped
+    double started = 0.0;           // when the puzzle was begun, seconds since the epoch
+    std::optional<float> time;      // seconds needed, only for solves of 2 seconds or more
+    std::optional<uint64_t> daily;  // the day whose daily puzzle this was
 
     bool is_skipped() const { return !solved.has_value(); }
 

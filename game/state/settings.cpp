@@ -9,7 +9,9 @@ namespace tallyrow {
 
 namespace {
 
-uint64_t gaps_of(const Settings& s) { return s.length == 0 ? 0 : s.length - 1; }
+uint64_t gaps_of(const Settings& s) {
+    return s.length == 0 ? 0 : s.length - 1;
+}
 
 uint64_t effective_count(const Settings& s, std::size_t op_index) {
     const uint64_t g = gaps_of(s);
@@ -75,7 +77,9 @@ Outcome GameState::open_settings() {
     return Outcome::Redraw;
 }
 
-void GameState::refresh_preview() { preview = generate(settings, rng); }
+void GameState::refresh_preview() {
+    preview = generate(settings, rng);
+}
 
 Outcome GameState::edit_settings(std::size_t row, std::size_t item) {
     assert(row < SETTINGS_ROWS);
@@ -127,9 +131,14 @@ Outcome GameState::edit_settings(std::size_t row, std::size_t item) {
             }
             break;
         }
-        case SETTINGS_ROW_EASY: s.no_trivial = !s.no_trivial; break;
-        case SETTINGS_ROW_TOTAL: show_total = !show_total; break;
-        default: break;
+        case SETTINGS_ROW_EASY:
+            s.no_trivial = !s.no_trivial;
+            break;
+        case SETTINGS_ROW_TOTAL:
+            show_total = !show_total;
+            break;
+        default:
+            break;
     }
 
     if (settings == before && show_total == total_before) return Outcome::Ignored;
@@ -151,16 +160,20 @@ SettingsItemState GameState::settings_item_state(std::size_t row, std::size_t it
             if (item == 0) return {s.length > MIN_LENGTH, 0};
             if (item == 2) return {s.length < MAX_LENGTH, 0};
             return {true, s.length};
-        case SETTINGS_ROW_NUMBERS: return {has_digit(s, static_cast<uint8_t>(item + 1)), 0};
+        case SETTINGS_ROW_NUMBERS:
+            return {has_digit(s, static_cast<uint8_t>(item + 1)), 0};
         case SETTINGS_ROW_TARGET_MIN:
         case SETTINGS_ROW_TARGET_MAX:
             if (item == 0 || item == SETTINGS_ROW_PLACES[row] - 1) {
                 return {stepped_bound(s, row, item).has_value(), 0};
             }
             return {true, 0};
-        case SETTINGS_ROW_EASY: return {!s.no_trivial, 0};
-        case SETTINGS_ROW_TOTAL: return {show_total, 0};
-        default: return {};
+        case SETTINGS_ROW_EASY:
+            return {!s.no_trivial, 0};
+        case SETTINGS_ROW_TOTAL:
+            return {show_total, 0};
+        default:
+            return {};
     }
 }
 

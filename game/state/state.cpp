@@ -26,8 +26,8 @@ std::size_t gap_count(const Puzzle& puzzle) {
 void append_entry(std::vector<Entry>& history, Entry entry) {
     history.push_back(std::move(entry));
     if (history.size() > HISTORY_LIMIT) {
-        history.erase(history.begin(),
-                      history.begin() + static_cast<std::ptrdiff_t>(history.size() - HISTORY_LIMIT));
+        history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(
+                                                             history.size() - HISTORY_LIMIT));
     }
 }
 
@@ -99,8 +99,8 @@ double GameState::elapsed(const Clock& clock) const {
 }
 
 std::size_t GameState::skipped_count() const {
-    return static_cast<std::size_t>(
-        std::count_if(history.begin(), history.end(), [](const Entry& e) { return e.is_skipped(); }));
+    return static_cast<std::size_t>(std::count_if(history.begin(), history.end(),
+                                                  [](const Entry& e) { return e.is_skipped(); }));
 }
 
 // ---- Moves ----
@@ -188,7 +188,9 @@ Outcome GameState::drop_drag(bool take_out, const Clock& clock) {
     return result;
 }
 
-void GameState::cancel_drag(GameState snapshot) { *this = std::move(snapshot); }
+void GameState::cancel_drag(GameState snapshot) {
+    *this = std::move(snapshot);
+}
 
 void GameState::record_solve(const Clock& clock) {
     phase = Phase::Solved;

@@ -49,7 +49,8 @@ enum class Outcome : uint8_t {
     Redraw = 7,           // feedback 0
     HistoryCleared = 8,   // feedback 1; save the game; save the history
     ShareRequested = 9,   // feedback 0; hand the pending share to the share text
-    SettingsChanged = 10, // backdate the settings preview clock by 300 ms; feedback 0; save the game
+    SettingsChanged =
+        10,  // backdate the settings preview clock by 300 ms; feedback 0; save the game
 };
 
 // A share waiting to be turned into text: the puzzle and, when has_time, whole seconds.
@@ -76,24 +77,24 @@ uint32_t share_seconds(double seconds);
 struct GameState {
     Settings settings;
     std::optional<DragState> drag;
-    std::optional<double> taken;          // seconds the solve took, once solved
-    std::optional<uint64_t> daily_of;     // day whose daily puzzle the current puzzle is
+    std::optional<double> taken;                // seconds the solve took, once solved
+    std::optional<uint64_t> daily_of;           // day whose daily puzzle the current puzzle is
     std::optional<Settings> settings_snapshot;  // present while the settings panel is open
     Puzzle puzzle;
     std::vector<Slot> row;
-    std::vector<Slot> tray;               // operators on offer, at most one per kind, × ÷ + −
-    std::vector<Entry> history;           // oldest first, at most HISTORY_LIMIT after an append
+    std::vector<Slot> tray;      // operators on offer, at most one per kind, × ÷ + −
+    std::vector<Entry> history;  // oldest first, at most HISTORY_LIMIT after an append
     std::optional<PendingShare> pending_share;
-    std::optional<Puzzle> preview;        // example puzzle of the settings panel
-    std::optional<uint32_t> challenge;    // seconds to beat, from a shared link
+    std::optional<Puzzle> preview;      // example puzzle of the settings panel
+    std::optional<uint32_t> challenge;  // seconds to beat, from a shared link
     Rng rng;
     Stats stats;
-    double started = 0.0;                 // when the current puzzle was begun, epoch seconds
-    uint64_t daily_day = 0;               // last day for which the daily puzzle was offered
+    double started = 0.0;    // when the current puzzle was begun, epoch seconds
+    uint64_t daily_day = 0;  // last day for which the daily puzzle was offered
     uint64_t next_slot_id = 1;
-    float history_scroll = 0.0f;          // scroll offset of the history and settings lists
+    float history_scroll = 0.0f;  // scroll offset of the history and settings lists
     Phase phase = Phase::Playing;
-    bool panel_open = false;      // settings panel with settings_snapshot, history panel without
+    bool panel_open = false;  // settings panel with settings_snapshot, history panel without
     bool confirm_clear_open = false;
     bool show_total = false;
     bool menu_open = false;

@@ -50,7 +50,8 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
         }
         if (const auto* li = as<control::HistoryListItem>(c)) {
             switch (li->item.kind) {
-                case HistoryItem::Kind::PlayToday: return play_today(clock);
+                case HistoryItem::Kind::PlayToday:
+                    return play_today(clock);
                 case HistoryItem::Kind::CarryOnToday:
                     panel_open = false;
                     menu_open = false;
@@ -63,7 +64,8 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
                         return open_entry(li->item.value, clock);
                     }
                     return Outcome::Ignored;
-                default: return Outcome::Ignored;
+                default:
+                    return Outcome::Ignored;
             }
         }
         return Outcome::Ignored;
@@ -95,9 +97,13 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
         }
         if (const auto* item = as<control::MenuItem>(c)) {
             switch (item->choice) {
-                case control::MenuChoice::HowToPlay: help_open = true; return Outcome::Redraw;
-                case control::MenuChoice::Settings: return open_settings();
-                case control::MenuChoice::History: return open_history();
+                case control::MenuChoice::HowToPlay:
+                    help_open = true;
+                    return Outcome::Redraw;
+                case control::MenuChoice::Settings:
+                    return open_settings();
+                case control::MenuChoice::History:
+                    return open_history();
             }
         }
         return Outcome::Ignored;

@@ -12,8 +12,12 @@ namespace tallyrow::test {
 
 inline constexpr double DAY = 86400.0;
 
-inline Token D(uint8_t d) { return Token::digit(d); }
-inline Token O(Op op) { return Token::op(op); }
+inline Token D(uint8_t d) {
+    return Token::digit(d);
+}
+inline Token O(Op op) {
+    return Token::op(op);
+}
 
 inline Puzzle make_puzzle(std::vector<uint8_t> digits, Row solution, int64_t target,
                           std::vector<Op> ops) {
@@ -26,7 +30,9 @@ inline Puzzle p427() {
 }
 
 // 2 1 = 12: solved by swapping the digits, no operator at all.
-inline Puzzle p21() { return make_puzzle({2, 1}, {D(1), D(2)}, 12, {Op::Add}); }
+inline Puzzle p21() {
+    return make_puzzle({2, 1}, {D(1), D(2)}, 12, {Op::Add});
+}
 
 // 1 2 3 4 = 10 with the full pool: 1 + 2 + 3 + 4.
 inline Puzzle p1234() {

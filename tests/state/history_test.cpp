@@ -9,14 +9,17 @@ namespace {
 using HI = HistoryItem;
 
 // A distinct, non-daily puzzle per number.
-Puzzle numbered(int64_t n) { return make_puzzle({1, 2}, {}, 1000 + n, {}); }
+Puzzle numbered(int64_t n) {
+    return make_puzzle({1, 2}, {}, 1000 + n, {});
+}
 
 // History oldest first from a list of streaks; 0 means a skipped entry.
 GameState with_history(const std::vector<uint32_t>& streaks, const Clock& clock) {
     GameState s = game_on(p1234(), clock);
     int64_t n = 0;
     for (uint32_t streak : streaks) {
-        s.history.push_back(streak == 0 ? skipped_entry(numbered(n)) : solved_entry(numbered(n), streak));
+        s.history.push_back(streak == 0 ? skipped_entry(numbered(n))
+                                        : solved_entry(numbered(n), streak));
         ++n;
     }
     return s;
@@ -40,13 +43,13 @@ TEST(HistoryItems, RunHeadersAndEndsUnderEachFilter) {
          {1, 2, 3, 0, 1, 2},
          FILTER_ALL,
          {today, play, HI::run_header(2), HI::entry_row(5), HI::entry_row(4), HI::run_end(),
-          HI::entry_row(3), HI::run_header(3), HI::entry_row(2), HI::entry_row(1),
-          HI::entry_row(0), HI::run_end()}},
+          HI::entry_row(3), HI::run_header(3), HI::entry_row(2), HI::entry_row(1), HI::entry_row(0),
+          HI::run_end()}},
         {"runs, solved: the skip no longer splits",
          {1, 2, 3, 0, 1, 2},
          FILTER_SOLVED,
-         {HI::run_header(2), HI::entry_row(5), HI::entry_row(4), HI::run_end(),
-          HI::run_header(3), HI::entry_row(2), HI::entry_row(1), HI::entry_row(0), HI::run_end()}},
+         {HI::run_header(2), HI::entry_row(5), HI::entry_row(4), HI::run_end(), HI::run_header(3),
+          HI::entry_row(2), HI::entry_row(1), HI::entry_row(0), HI::run_end()}},
         {"runs, skipped: no headers", {1, 2, 3, 0, 1, 2}, FILTER_SKIPPED, {HI::entry_row(3)}},
         {"only skips, solved filter", {0, 0}, FILTER_SOLVED, {HI::empty()}},
         {"single solve is a plain row", {1}, FILTER_SOLVED, {HI::entry_row(0)}},

@@ -16,10 +16,18 @@ struct TrayCase {
 
 TEST(Tray, OffersAKindWhileUsesRemain) {
     const std::vector<TrayCase> cases = {
-        {"full pool in fixed order", {1, 2, 3, 4}, default_ops(), {}, {Op::Mul, Op::Div, Op::Add, Op::Sub}},
+        {"full pool in fixed order",
+         {1, 2, 3, 4},
+         default_ops(),
+         {},
+         {Op::Mul, Op::Div, Op::Add, Op::Sub}},
         {"one Add leaves after one use", {1, 2, 3, 4}, {Op::Add, Op::Sub}, {Op::Add}, {Op::Sub}},
         {"five Mul, two gaps", {1, 2, 3}, std::vector<Op>(5, Op::Mul), {Op::Mul}, {Op::Mul}},
-        {"five Mul, two gaps, both used", {1, 2, 3}, std::vector<Op>(5, Op::Mul), {Op::Mul, Op::Mul}, {}},
+        {"five Mul, two gaps, both used",
+         {1, 2, 3},
+         std::vector<Op>(5, Op::Mul),
+         {Op::Mul, Op::Mul},
+         {}},
         {"empty pool", {1, 2, 3}, {}, {}, {}},
         {"one digit has no gaps", {5}, default_ops(), {}, {}},
     };

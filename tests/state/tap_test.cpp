@@ -21,7 +21,9 @@ struct TapCase {
 };
 
 void board(GameState&, const Clock&) {}
-void menu(GameState& s, const Clock&) { s.menu_open = true; }
+void menu(GameState& s, const Clock&) {
+    s.menu_open = true;
+}
 void help(GameState& s, const Clock&) {
     s.menu_open = true;
     s.help_open = true;
@@ -129,8 +131,8 @@ TEST(Tap, DispatchRules) {
         {"history: share button is not there", history_panel, HeaderButton{2}, Outcome::Ignored,
          [](const GameState& s) { EXPECT_FALSE(s.pending_share); }},
         // Settings panel.
-        {"settings: a place edits", settings_panel, SettingsPlace{5, 0},
-         Outcome::SettingsChanged, [](const GameState& s) { EXPECT_TRUE(s.settings.no_trivial); }},
+        {"settings: a place edits", settings_panel, SettingsPlace{5, 0}, Outcome::SettingsChanged,
+         [](const GameState& s) { EXPECT_TRUE(s.settings.no_trivial); }},
         {"settings: close applies", settings_panel, HeaderButton{0}, Outcome::Redraw,
          [](const GameState& s) {
              EXPECT_FALSE(s.panel_open);
@@ -179,7 +181,9 @@ TEST(Tap, DispatchRules) {
         {"board: menu button", board, HeaderButton{3}, Outcome::Redraw,
          [](const GameState& s) { EXPECT_TRUE(s.menu_open); }},
         {"board: share button", solved_board, HeaderButton{2}, Outcome::ShareRequested,
-         [](const GameState& s) { EXPECT_EQ(s.pending_share, (PendingShare{start, true, 3})); }},
+         [](const GameState& s) {
+             EXPECT_EQ(s.pending_share, (PendingShare{start, true, 3}));
+         }},
         {"board: skip while playing", board, HeaderButton{0}, Outcome::Skipped,
          [](const GameState& s) { EXPECT_EQ(s.history.size(), 1u); }},
         {"board: solved, undrawn skip moves on", solved_board, HeaderButton{0},
@@ -194,8 +198,8 @@ TEST(Tap, DispatchRules) {
         {"board: tap picks up a row block", board,
          Board{Pickup{Pickup::From::Row, 2, 0, {1, 2}, {3, 4}}}, Outcome::DragStarted,
          [](const GameState& s) { EXPECT_EQ(s.drag->slot_id, s.row[2].id); }},
-        {"board: tap picks up a tray block", board,
-         Board{Pickup{Pickup::From::Tray, 1, 4, {}, {}}}, Outcome::DragStarted,
+        {"board: tap picks up a tray block", board, Board{Pickup{Pickup::From::Tray, 1, 4, {}, {}}},
+         Outcome::DragStarted,
          [](const GameState& s) {
              EXPECT_EQ(s.row[4].token, O(Op::Div));
              EXPECT_EQ(s.drag->slot_id, s.row[4].id);
