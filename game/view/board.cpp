@@ -16,11 +16,13 @@ namespace {
 
 constexpr float UNITS = 27.4f;
 
-float unit(float s) { return s / UNITS; }
+float unit(float s) {
+    return s / UNITS;
+}
 
 std::size_t operators_in_row(const GameState& state) {
-    return static_cast<std::size_t>(
-        std::count_if(state.row.begin(), state.row.end(), [](const Slot& s) { return s.token.is_op(); }));
+    return static_cast<std::size_t>(std::count_if(state.row.begin(), state.row.end(),
+                                                  [](const Slot& s) { return s.token.is_op(); }));
 }
 
 std::size_t gaps(const GameState& state) {
@@ -47,7 +49,8 @@ void draw_digit_block(std::vector<Element>& out, float x, float y, float s, uint
     out.emplace_back(std::move(text));
 }
 
-void draw_operator_symbol(std::vector<Element>& out, float x, float y, float s, Op op, Color color) {
+void draw_operator_symbol(std::vector<Element>& out, float x, float y, float s, Op op,
+                          Color color) {
     const float u = unit(s);
     const Point c = block_face_centre(x, y, s);
     const float half = 10 * u, thick = 2.5f * u;
@@ -89,12 +92,14 @@ void draw_token_block(std::vector<Element>& out, float x, float y, float s, Toke
     }
 }
 
-void draw_sign(std::vector<Element>& out, float x, float y, float s, Color body, const Theme& theme) {
+void draw_sign(std::vector<Element>& out, float x, float y, float s, Color body,
+               const Theme& theme) {
     paint_block(out, x, y, s, body, theme.light, false);
     const float u = unit(s);
     const Point c = block_face_centre(x, y, s);
     for (float dy : {-4.5f * u, 4.5f * u}) {
-        paint_stroke(out, {c.x - 10 * u, c.y + dy}, {c.x + 10 * u, c.y + dy}, 2.5f * u, theme.window);
+        paint_stroke(out, {c.x - 10 * u, c.y + dy}, {c.x + 10 * u, c.y + dy}, 2.5f * u,
+                     theme.window);
     }
 }
 
@@ -106,7 +111,8 @@ void draw_target_blocks(std::vector<Element>& out, float x, float y, float s, fl
         if (text[k] == '-') {
             draw_operator_block(out, bx, y, s, Op::Sub, body, theme, false);
         } else {
-            draw_digit_block(out, bx, y, s, static_cast<uint8_t>(text[k] - '0'), body, body, theme, false);
+            draw_digit_block(out, bx, y, s, static_cast<uint8_t>(text[k] - '0'), body, body, theme,
+                             false);
         }
     }
 }
@@ -134,7 +140,8 @@ float row_left(const GameState& state, const Layout& layout) {
 Point sign_position(const GameState& state, const Layout& layout) {
     const float N = layout.block, G = layout.gap;
     if (layout.fits) {
-        return {row_left(state, layout) + static_cast<float>(state.row.size()) * (N + G) + G, layout.tail_y};
+        return {row_left(state, layout) + static_cast<float>(state.row.size()) * (N + G) + G,
+                layout.tail_y};
     }
     const float A = static_cast<float>(layout.target_cells);
     return {(layout.width - (A - 1) * G - A * N) / 2, layout.tail_y};
@@ -148,14 +155,16 @@ std::vector<PlacedSlot> block_targets(const GameState& state, const Layout& layo
         const float n = static_cast<float>(state.tray.size());
         const float left = (layout.width - ((n - 1) * G + n * N)) / 2;
         for (std::size_t i = 0; i < state.tray.size(); ++i) {
-            placed.push_back({state.tray[i], true, i, {left + static_cast<float>(i) * (N + G), layout.tray_y}});
+            placed.push_back(
+                {state.tray[i], true, i, {left + static_cast<float>(i) * (N + G), layout.tray_y}});
         }
     }
     const float left = row_left(state, layout);
     for (std::size_t j = 0; j < state.row.size(); ++j) {
         Point at{left + static_cast<float>(j) * (N + G), layout.row_y};
         if (state.drag && state.drag->slot_id == state.row[j].id) {
-            at = {state.drag->pointer_x - state.drag->grab_x, state.drag->pointer_y - state.drag->grab_y};
+            at = {state.drag->pointer_x - state.drag->grab_x,
+                  state.drag->pointer_y - state.drag->grab_y};
         }
         placed.push_back({state.row[j], false, j, at});
     }
@@ -251,7 +260,9 @@ void BlockMotion::commit() {
 
 // ---- Hint ----
 
-double hint_threshold(const GameState& state) { return state.stats.solved == 0 ? 5.0 : 18.0; }
+double hint_threshold(const GameState& state) {
+    return state.stats.solved == 0 ? 5.0 : 18.0;
+}
 
 namespace {
 
@@ -302,7 +313,8 @@ void draw_take_out_zone(std::vector<Element>& out, const BoardScene& scene) {
     const Rect zone = scene.layout.take_out_zone;
     const bool inside = zone.contains({state.drag->pointer_x, state.drag->pointer_y});
     const Theme& theme = scene.theme;
-    out.emplace_back(BoxElement{zone, mix(theme.window, theme.operator_block, inside ? 0.95f : 0.75f), 0, 0, {}});
+    out.emplace_back(BoxElement{
+        zone, mix(theme.window, theme.operator_block, inside ? 0.95f : 0.75f), 0, 0, {}});
     const float g = std::min(zone.w, zone.h) / 1.5f;
     const Point centre{zone.x + zone.w / 2, zone.y + zone.h / 2};
     // The border lies inside the circle's edge, as a bordered box's does.
@@ -342,7 +354,8 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
     const Layout& lay = scene.layout;
     const Theme& theme = scene.theme;
     const float N = lay.block, G = lay.gap, T = lay.text_unit, W = lay.width;
-    const Rect info{0.05f * W, std::max(lay.row_y + 1.3f * N + 0.5f * G, lay.tail_y + N + 2 * G), 0.9f * W, 1.2f * T};
+    const Rect info{0.05f * W, std::max(lay.row_y + 1.3f * N + 0.5f * G, lay.tail_y + N + 2 * G),
+                    0.9f * W, 1.2f * T};
     const LabelStyle secondary{T, 500, theme.ink, theme.label_opacity(0.6f)};
     if (state.phase == Phase::Solved) {
         const float F = std::max(0.55f * N, T);
@@ -415,7 +428,8 @@ bool draw_board(std::vector<Element>& out, const BoardScene& scene, BlockMotion&
         const float v = lift == lifts.end() ? 0.0f : lift->second;
         const float y = at.y - 0.25f * N * v;
         if (v > 0.05f) {
-            draw_token_block(out, at.x - 0.04f * N, y - 0.04f * N, 1.08f * N, placed.slot.token, theme, true);
+            draw_token_block(out, at.x - 0.04f * N, y - 0.04f * N, 1.08f * N, placed.slot.token,
+                             theme, true);
         } else {
             draw_token_block(out, at.x, y, N, placed.slot.token, theme, false);
         }

@@ -31,7 +31,8 @@ void draw_token_block(std::vector<Element>& out, float x, float y, float s, Toke
 // The operator's symbol centred on the face of a block of edge s at (x, y).
 void draw_operator_symbol(std::vector<Element>& out, float x, float y, float s, Op op, Color color);
 // The sign: a block in `body` with the equals symbol in the window colour.
-void draw_sign(std::vector<Element>& out, float x, float y, float s, Color body, const Theme& theme);
+void draw_sign(std::vector<Element>& out, float x, float y, float s, Color body,
+               const Theme& theme);
 // The target's characters as blocks from `x` at pitch `pitch`: digits, and a minus block.
 void draw_target_blocks(std::vector<Element>& out, float x, float y, float s, float pitch,
                         int64_t target, Color body, const Theme& theme);
@@ -71,7 +72,7 @@ bool in_take_out(Point p, const Layout& layout);
 
 // Where each block was drawn last, so that blocks glide to new places instead of jumping.
 class BlockMotion {
-public:
+  public:
     void clear() { drawn_.clear(); }
     bool empty() const { return drawn_.empty(); }
     std::optional<Point> drawn(uint64_t id) const;
@@ -80,7 +81,7 @@ public:
     // Ends a frame: only the blocks placed since the previous commit are remembered.
     void commit();
 
-private:
+  private:
     std::unordered_map<uint64_t, Point> drawn_;
     std::unordered_map<uint64_t, Point> next_;
 };
@@ -90,8 +91,8 @@ struct BoardScene {
     const Layout& layout;
     const Theme& theme;
     const TextMeasure& measure;
-    float factor = 0;    // block-animation factor of this frame
-    double idle = 0;     // seconds since the last pointer press
+    float factor = 0;  // block-animation factor of this frame
+    double idle = 0;   // seconds since the last pointer press
 };
 
 // How long the player may sit still before the hint waves at them.

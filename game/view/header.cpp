@@ -36,12 +36,16 @@ void draw_icon_button(std::vector<Element>& out, Rect r, int icon, const Theme& 
     paint_icon(out, icon, r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, theme.button_icon);
 }
 
-void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped, const Theme& theme) {
+void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
+                         const Theme& theme) {
     draw_button_face(out, r, theme);
     const float S = r.w;
     for (float top : {0.30f, 0.48f, 0.66f}) {
         out.emplace_back(BoxElement{Rect{r.x + 0.27f * S, r.y + top * S, 0.46f * S, 0.08f * S},
-                                    theme.button_icon, 0.04f * S, 0, {}});
+                                    theme.button_icon,
+                                    0.04f * S,
+                                    0,
+                                    {}});
     }
     if (skipped == 0) return;
     const float D = 0.42f * S;
@@ -75,7 +79,8 @@ void draw_board_header(std::vector<Element>& out, const GameState& state, const 
     draw_icon_button(out, b[3], 13, theme);
 }
 
-std::optional<std::size_t> board_header_button_at(Point p, const GameState& state, const Layout& layout) {
+std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
+                                                  const Layout& layout) {
     for (std::size_t i = 0; i < layout.header_buttons.size(); ++i) {
         if (board_header_button_shown(state, i) && layout.header_buttons[i].contains(p)) return i;
     }
@@ -92,12 +97,14 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     if (state.stats.solved != 0) {
         std::string text = std::to_string(state.stats.solved) + " solved";
         const float c = static_cast<float>(text.size());
-        lines.push_back(status_line(std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
+        lines.push_back(status_line(
+            std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
     }
     if (state.stats.streak > 1) {
         std::string text = "streak of " + std::to_string(state.stats.streak);
         const float c = static_cast<float>(text.size());
-        lines.push_back(status_line(std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
+        lines.push_back(status_line(
+            std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
     }
     float total = 0;
     for (const TextElement& line : lines) total += line.line_height;

@@ -17,7 +17,8 @@ void draw_button_face(std::vector<Element>& out, Rect r, const Theme& theme);
 // A button face with icon `id` centred on it.
 void draw_icon_button(std::vector<Element>& out, Rect r, int icon, const Theme& theme);
 // The history button: three bars and, with skipped entries, a badge with their count.
-void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped, const Theme& theme);
+void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
+                         const Theme& theme);
 // The share button: the share glyph on a button face.
 void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme);
 
@@ -27,7 +28,8 @@ bool board_header_button_shown(const GameState& state, std::size_t index);
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme);
 // The drawn board header button under `p`, edges included.
-std::optional<std::size_t> board_header_button_at(Point p, const GameState& state, const Layout& layout);
+std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
+                                                  const Layout& layout);
 
 // The solve count and the streak at the top left of the board.
 void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,

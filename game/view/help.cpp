@@ -9,7 +9,8 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     const Layout& lay = frame.layout;
     draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
     TextElement title;
-    title.box = Rect{lay.side_left + 0.4f * lay.header_size(), lay.header_y, lay.width / 2, lay.header_size()};
+    title.box = Rect{lay.side_left + 0.4f * lay.header_size(), lay.header_y, lay.width / 2,
+                     lay.header_size()};
     title.text = "How to play";
     title.size = lay.text_unit;
     title.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};

@@ -7,14 +7,17 @@
 
 namespace tallyrow {
 
-float label_icon_size(int icon, float size) { return icon == DAILY_ICON ? 1.7f * size : 0.75f * size; }
+float label_icon_size(int icon, float size) {
+    return icon == DAILY_ICON ? 1.7f * size : 0.75f * size;
+}
 
 static float run_width(const LabelRun& run, const LabelStyle& style, const TextMeasure& measure) {
     if (run.icon >= 0) return label_icon_size(run.icon, style.size);
     return measure.width(run.text, style.size, style.weight);
 }
 
-float label_width(std::span<const LabelRun> runs, const LabelStyle& style, const TextMeasure& measure) {
+float label_width(std::span<const LabelRun> runs, const LabelStyle& style,
+                  const TextMeasure& measure) {
     float total = 0;
     for (const LabelRun& run : runs) total += run_width(run, style, measure);
     if (runs.size() > 1) total += 0.2f * style.size * static_cast<float>(runs.size() - 1);
@@ -51,7 +54,8 @@ void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> r
 
 std::string time_text(double seconds) {
     const double rounded = std::isfinite(seconds) && seconds > 0 ? std::round(seconds) : 0.0;
-    const auto whole = rounded >= 1e15 ? static_cast<uint64_t>(1e15) : static_cast<uint64_t>(rounded);
+    const auto whole =
+        rounded >= 1e15 ? static_cast<uint64_t>(1e15) : static_cast<uint64_t>(rounded);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
                   static_cast<unsigned long long>(whole % 60));

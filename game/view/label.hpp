@@ -29,7 +29,8 @@ struct LabelStyle {
 float label_icon_size(int icon, float size);
 
 // Width of the runs laid side by side, with 0.2 × size between neighbours.
-float label_width(std::span<const LabelRun> runs, const LabelStyle& style, const TextMeasure& measure);
+float label_width(std::span<const LabelRun> runs, const LabelStyle& style,
+                  const TextMeasure& measure);
 
 // The runs centred horizontally and vertically in `box`, each text in a line of 1.2 × size.
 void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> runs,

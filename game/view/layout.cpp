@@ -9,8 +9,8 @@ uint32_t target_cells_for(int64_t target) {
     return static_cast<uint32_t>(std::to_string(target).size()) + 1;
 }
 
-Layout compute_layout(const Insets& insets, uint32_t target_cells, uint64_t digit_count, float width,
-                      float height) {
+Layout compute_layout(const Insets& insets, uint32_t target_cells, uint64_t digit_count,
+                      float width, float height) {
     const float t = insets.top, b = insets.bottom, l = insets.left, r = insets.right;
     const float W = width, H = height;
     Layout lay;
@@ -30,8 +30,8 @@ Layout compute_layout(const Insets& insets, uint32_t target_cells, uint64_t digi
     const uint64_t n = std::max<uint64_t>(digit_count, 4);
     const float C = static_cast<float>(2 * n - 1);
     lay.slot_count = C;
-    const float N = std::min({0.88f * usable_w / (C + 0.14f * (C - 1)), lay.short_side / 6,
-                              usable_h * 0.125f, 110.0f});
+    const float N = std::min(
+        {0.88f * usable_w / (C + 0.14f * (C - 1)), lay.short_side / 6, usable_h * 0.125f, 110.0f});
     lay.block = N;
     lay.gap = 0.14f * N;
 

@@ -26,7 +26,7 @@ struct Layout {
     float slot_count = 7;
     float bottom = 0;
     float header_y = 0;
-    float side_left = 0;   // side insets
+    float side_left = 0;  // side insets
     float side_right = 0;
     bool fits = true;
     bool landscape = false;
@@ -39,7 +39,7 @@ struct Layout {
 // Characters of the target written in decimal (a minus sign counts) plus one cell for the sign.
 uint32_t target_cells_for(int64_t target);
 
-Layout compute_layout(const Insets& insets, uint32_t target_cells, uint64_t digit_count, float width,
-                      float height);
+Layout compute_layout(const Insets& insets, uint32_t target_cells, uint64_t digit_count,
+                      float width, float height);
 
 }  // namespace tallyrow

@@ -12,12 +12,14 @@ MenuGeometry menu_geometry(const Layout& layout) {
     const float W = layout.width, T = layout.text_unit, S = layout.header_size();
     const float Z = std::min(0.34f * layout.short_side, 2.6f * layout.block);
     MenuGeometry g;
-    g.main = Rect{(W - Z) / 2, (layout.bottom - layout.header_y) * 0.42f + layout.header_y - Z / 2, Z, Z};
+    g.main = Rect{(W - Z) / 2, (layout.bottom - layout.header_y) * 0.42f + layout.header_y - Z / 2,
+                  Z, Z};
     const float Bm = std::max(2.2f * T, S);
     const float X = std::max(0.75f * T * 7.5f, 2.6f * S);
     const float top = g.main.y + Z + 3 * T;
     const float middle = (W - Bm) / 2;
-    g.items = {Rect{middle - X, top, Bm, Bm}, Rect{middle, top, Bm, Bm}, Rect{middle + X, top, Bm, Bm}};
+    g.items = {Rect{middle - X, top, Bm, Bm}, Rect{middle, top, Bm, Bm},
+               Rect{middle + X, top, Bm, Bm}};
     g.caption_width = X;
     return g;
 }
@@ -72,7 +74,8 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
         TextElement text;
-        text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width, 1.2f * f};
+        text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width,
+                        1.2f * f};
         text.text = CAPTIONS[i];
         text.size = f;
         text.line_height = 1.2f * f;

@@ -44,7 +44,8 @@ void draw_history_panel(ScreenFrame& frame);
 // The control under a press on each panel (header buttons included).
 Control help_control_at(Point p, const GameState& state, const Layout& layout);
 Control settings_control_at(Point p, const GameState& state, const Layout& layout);
-Control history_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall);
+Control history_control_at(Point p, const GameState& state, const Layout& layout,
+                           const Clock& wall);
 
 // The largest scroll offset of each scrolling panel: content height minus the visible height.
 float settings_max_scroll(const GameState& state, const Layout& layout);

@@ -14,6 +14,8 @@ Control settings_control_at(Point p, const GameState&, const Layout& layout) {
     return control::Nothing{};
 }
 
-float settings_max_scroll(const GameState&, const Layout&) { return 0; }
+float settings_max_scroll(const GameState&, const Layout&) {
+    return 0;
+}
 
 }  // namespace tallyrow

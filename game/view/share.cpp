@@ -7,8 +7,10 @@
 namespace tallyrow {
 
 std::string share_text(const PendingShare& share) {
-    const std::optional<uint32_t> seconds = share.has_time ? std::optional(share.seconds) : std::nullopt;
-    const std::string link = std::string(TALLYROW_WEB_ADDRESS) + "#" + encode_code(share.puzzle, seconds);
+    const std::optional<uint32_t> seconds =
+        share.has_time ? std::optional(share.seconds) : std::nullopt;
+    const std::string link =
+        std::string(TALLYROW_WEB_ADDRESS) + "#" + encode_code(share.puzzle, seconds);
     if (!seconds) return "Tallyrow " + link;
     return "Tallyrow \u23F1 " + time_text(*seconds) + " " + link;
 }

@@ -11,13 +11,19 @@
 
 namespace tallyrow {
 
-GameView::GameView(std::unique_ptr<Host> host, GameState state, const Theme& theme, const Clock& wall,
-                   const TextMeasure& measure)
-    : host_(std::move(host)), state_(std::move(state)), theme_(theme), wall_(wall), measure_(measure) {}
+GameView::GameView(std::unique_ptr<Host> host, GameState state, const Theme& theme,
+                   const Clock& wall, const TextMeasure& measure)
+    : host_(std::move(host)),
+      state_(std::move(state)),
+      theme_(theme),
+      wall_(wall),
+      measure_(measure) {}
 
-GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall, const TextMeasure& measure) {
+GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
+                           const TextMeasure& measure) {
     Restored restored = restore_game(*host, wall);
-    return GameView(std::move(host), std::move(restored.state), theme_by_name(restored.theme), wall, measure);
+    return GameView(std::move(host), std::move(restored.state), theme_by_name(restored.theme), wall,
+                    measure);
 }
 
 GameView::Screen GameView::screen() const {
@@ -30,7 +36,8 @@ GameView::Screen GameView::screen() const {
 
 Layout GameView::layout_for(float width, float height) const {
     const uint64_t digits = std::max<uint64_t>(state_.settings.length, state_.puzzle.digits.size());
-    return compute_layout(host_->insets(), target_cells_for(state_.puzzle.target), digits, width, height);
+    return compute_layout(host_->insets(), target_cells_for(state_.puzzle.target), digits, width,
+                          height);
 }
 
 // ---- Drawing ----
@@ -59,10 +66,18 @@ Frame GameView::draw(float width, float height, double now) {
     if (shown != Screen::Help) panel_clocks_.help_since.reset();
     ScreenFrame screen_frame{out, state_, layout, theme_, measure_, wall_, now, animate, wake_};
     switch (shown) {
-        case Screen::Settings: draw_settings_panel(screen_frame, panel_clocks_); break;
-        case Screen::History: draw_history_panel(screen_frame); break;
-        case Screen::Help: draw_help_panel(screen_frame, panel_clocks_); break;
-        case Screen::Menu: draw_menu(out, state_, layout, theme_, wall_); break;
+        case Screen::Settings:
+            draw_settings_panel(screen_frame, panel_clocks_);
+            break;
+        case Screen::History:
+            draw_history_panel(screen_frame);
+            break;
+        case Screen::Help:
+            draw_help_panel(screen_frame, panel_clocks_);
+            break;
+        case Screen::Menu:
+            draw_menu(out, state_, layout, theme_, wall_);
+            break;
         case Screen::Board: {
             draw_board_header(out, state_, layout, theme_);
             draw_status_texts(out, state_, layout, theme_);
@@ -94,11 +109,16 @@ std::optional<std::string> GameView::notice(double now) const {
 
 Control GameView::control_at(Point p, const Layout& layout) const {
     switch (screen()) {
-        case Screen::Settings: return settings_control_at(p, state_, layout);
-        case Screen::History: return history_control_at(p, state_, layout, wall_);
-        case Screen::Help: return help_control_at(p, state_, layout);
-        case Screen::Menu: return menu_control_at(p, layout);
-        case Screen::Board: break;
+        case Screen::Settings:
+            return settings_control_at(p, state_, layout);
+        case Screen::History:
+            return history_control_at(p, state_, layout, wall_);
+        case Screen::Help:
+            return help_control_at(p, state_, layout);
+        case Screen::Menu:
+            return menu_control_at(p, layout);
+        case Screen::Board:
+            break;
     }
     if (const auto button = board_header_button_at(p, state_, layout)) {
         return control::HeaderButton{static_cast<uint8_t>(*button)};
@@ -144,7 +164,8 @@ void GameView::move(Point p, double) {
         state_.move_drag({p.x, p.y}, move_index(p.x, *state_.drag, state_, layout));
     } else if (scrolling_ && panel_scrolls()) {
         // The list follows the pointer.
-        state_.history_scroll = std::clamp(press_scroll_ - (p.y - press_point_.y), 0.0f, max_scroll(layout));
+        state_.history_scroll =
+            std::clamp(press_scroll_ - (p.y - press_point_.y), 0.0f, max_scroll(layout));
     }
 }
 
@@ -173,15 +194,22 @@ void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
     state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
 }
 
-std::optional<std::string> GameView::take_clipboard_text() { return std::exchange(clipboard_, std::nullopt); }
+std::optional<std::string> GameView::take_clipboard_text() {
+    return std::exchange(clipboard_, std::nullopt);
+}
 
 // ---- Follow-ups ----
 
 void GameView::carry_out(Outcome outcome, double now) {
     switch (outcome) {
-        case Outcome::Ignored: break;
-        case Outcome::DragStarted: host_->feedback(0); break;
-        case Outcome::Dropped: save_game(*host_, state_); break;
+        case Outcome::Ignored:
+            break;
+        case Outcome::DragStarted:
+            host_->feedback(0);
+            break;
+        case Outcome::Dropped:
+            save_game(*host_, state_);
+            break;
         case Outcome::OperatorRemoved:
             host_->feedback(1);
             save_game(*host_, state_);
@@ -197,7 +225,9 @@ void GameView::carry_out(Outcome outcome, double now) {
             save_game(*host_, state_);
             save_history(*host_, state_);
             break;
-        case Outcome::Redraw: host_->feedback(0); break;
+        case Outcome::Redraw:
+            host_->feedback(0);
+            break;
         case Outcome::HistoryCleared:
             host_->feedback(1);
             save_game(*host_, state_);

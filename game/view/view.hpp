@@ -26,12 +26,13 @@ enum class ScrollUnit { Lines, Pixels };
 // Every call takes the monotonic clock reading `now` in seconds; the wall clock (for the game's
 // timer and the day) and the text measure are injected and must outlive the view.
 class GameView {
-public:
+  public:
     GameView(std::unique_ptr<Host> host, GameState state, const Theme& theme, const Clock& wall,
              const TextMeasure& measure);
 
     // Builds the view from what the host has stored (and the link it was opened with).
-    static GameView restore(std::unique_ptr<Host> host, const Clock& wall, const TextMeasure& measure);
+    static GameView restore(std::unique_ptr<Host> host, const Clock& wall,
+                            const TextMeasure& measure);
 
     // The whole screen for a window of this size (logical pixels).
     Frame draw(float width, float height, double now);
@@ -56,7 +57,7 @@ public:
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
-private:
+  private:
     enum class Screen { Settings, History, Help, Menu, Board };
 
     Screen screen() const;

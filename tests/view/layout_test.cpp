@@ -64,7 +64,8 @@ TEST(Layout, TinyWindowStaysUsable) {
 }
 
 TEST(Layout, InsetsShiftHeaderAndCentre) {
-    const Layout lay = compute_layout({.top = 20, .right = 15, .bottom = 10, .left = 5}, 3, 4, 1000, 700);
+    const Layout lay =
+        compute_layout({.top = 20, .right = 15, .bottom = 10, .left = 5}, 3, 4, 1000, 700);
     EXPECT_FLOAT_EQ(lay.bottom, 690);
     EXPECT_FLOAT_EQ(lay.header_y, 20 + 0.4f * 56);
     EXPECT_NEAR(lay.header_buttons[0].x, 1000 - 15 - 1.4f * 56, 1e-3);

@@ -15,7 +15,7 @@ namespace {
 
 // Every text is 0.6 of its size wide per byte.
 class FixedMeasure final : public TextMeasure {
-public:
+  public:
     float width(std::string_view text, float size, uint16_t) const override {
         return 0.6f * size * static_cast<float>(text.size());
     }
@@ -23,7 +23,7 @@ public:
 
 // Records what the game asked of its host, in one list, so the order of follow-ups shows.
 class RecordingHost final : public Host {
-public:
+  public:
     std::vector<std::string>* log = nullptr;
     std::vector<std::string> shared;
     bool accept_share = false;
@@ -59,14 +59,15 @@ Puzzle sum_puzzle() {
 }
 
 class GameViewTest : public ::testing::Test {
-protected:
+  protected:
     GameViewTest() : wall(1.8e9) {
         GameState state = GameState::fresh(Rng(7), wall);
         state.start_puzzle(sum_puzzle(), wall);
         auto h = std::make_unique<RecordingHost>();
         h->log = &log;
         host = h.get();
-        view = std::make_unique<GameView>(std::move(h), std::move(state), theme_by_name("autumn"), wall, measure);
+        view = std::make_unique<GameView>(std::move(h), std::move(state), theme_by_name("autumn"),
+                                          wall, measure);
     }
 
     Frame draw() { return view->draw(W, H, now); }
@@ -93,7 +94,9 @@ protected:
         return {top_left.x + N / 2, top_left.y + N / 2};
     }
     // The x halfway between row blocks `index` and `index + 1`.
-    float gap_x(std::size_t index) const { return (row_centre(index).x + row_centre(index + 1).x) / 2; }
+    float gap_x(std::size_t index) const {
+        return (row_centre(index).x + row_centre(index + 1).x) / 2;
+    }
 
     // Drags the tray's `op` into the gap after row block `index` and lets go.
     void place(Op op, std::size_t index) {
@@ -128,7 +131,8 @@ TEST_F(GameViewTest, DragFromTrayIntoRowSavesOnDrop) {
     EXPECT_EQ(log.size(), 1u);
     view->release({x, row_centre(0).y}, now);
     EXPECT_FALSE(view->state().drag);
-    EXPECT_EQ(row(), (Row{Token::digit(1), Token::op(Op::Add), Token::digit(2), Token::digit(3), Token::digit(4)}));
+    EXPECT_EQ(row(), (Row{Token::digit(1), Token::op(Op::Add), Token::digit(2), Token::digit(3),
+                          Token::digit(4)}));
     EXPECT_EQ(log, (std::vector<std::string>{"feedback 0", "save tallyrow/game"}));
     EXPECT_EQ(host->last_saved["tallyrow/game"], write_game(view->state()));
 }
