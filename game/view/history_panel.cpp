@@ -1,23 +1,370 @@
-// The history panel. A plain stand-in until the panel's content is built: close and clear buttons.
+// The history panel: filter tabs, today's line, the played puzzles newest first in runs, and the
+// confirmed clear. Drawing and hit-testing share history_geometry and history_list, so a press
+// always lands on what was drawn there.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/view/board.hpp"
 #include "game/view/header.hpp"
+#include "game/view/history_layout.hpp"
+#include "game/view/label.hpp"
 #include "game/view/screens.hpp"
+#include "game/view/shapes.hpp"
 
 namespace tallyrow {
 
-void draw_history_panel(ScreenFrame& frame) {
-    const Layout& lay = frame.layout;
-    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
-    if (frame.state.has_clearable(frame.wall)) draw_icon_button(frame.out, lay.header_buttons[1], 5, frame.theme);
+namespace {
+
+constexpr const char* TAB_NAMES[] = {"All", "Solved", "Skipped"};
+constexpr const char* MIDDLE_DOT = "\u00B7";
+
+// Edge of the share glyph; the share area is a little over twice as wide.
+float glyph_edge(const Layout& layout) {
+    return std::clamp(0.45f * layout.block, 18.0f, 32.0f);
 }
 
-Control history_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall) {
+float mini_tile(const Layout& layout, float share_width) {
+    const float W = layout.width, T = layout.text_unit, N = layout.block, C = layout.slot_count;
+    const float room = W - layout.side_right - share_width - 2.4f * T - layout.side_left;
+    const float fitted = 0.94f * room / (1.14f * (C + 5) + 0.14f);
+    const float m = std::isnan(fitted) ? 0.7f * N : std::min(0.7f * N, fitted);
+    // A window narrower than the row's furniture leaves no room for tiles at all.
+    return std::max(m, 0.0f);
+}
+
+Color faded_ink(const Theme& theme) {
+    return Color{theme.ink.rgb, theme.text_opacity};
+}
+
+TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Color color,
+                    HAlign align) {
+    TextElement t;
+    t.box = box;
+    t.text = std::move(text);
+    t.size = size;
+    t.line_height = 1.2f * size;
+    t.weight = weight;
+    t.color = color;
+    t.h_align = align;
+    t.v_align = VAlign::Center;
+    return t;
+}
+
+// A label whose left edge is at `x`, vertically centred in `row`.
+void draw_left_label(std::vector<Element>& out, float x, Rect row, std::span<const LabelRun> runs,
+                     const LabelStyle& style, const TextMeasure& measure) {
+    const float w = label_width(runs, style, measure);
+    draw_label(out, Rect{x, row.y, w, row.h}, runs, style, measure);
+}
+
+std::string today_text(const GameState& state, uint32_t shown) {
+    std::string text = "Today";
+    if (shown > 0) {
+        text += std::string(" ") + MIDDLE_DOT + " " + std::to_string(shown) +
+                (shown == 1 ? " day" : " days") + " in a row";
+    }
+    if (state.stats.best_daily_streak > shown) {
+        text += std::string(" ") + MIDDLE_DOT + " best " +
+                std::to_string(state.stats.best_daily_streak);
+    }
+    return text;
+}
+
+void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
+    const Theme& theme = f.theme;
+    const float T = f.layout.text_unit;
+    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+        const Rect& r = g.tabs[i];
+        const bool chosen = f.state.history_filter == i;
+        if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
+        f.out.emplace_back(text_at(r, TAB_NAMES[i], 0.85f * T, 500,
+                                   chosen ? theme.button_icon : faded_ink(theme), HAlign::Center));
+    }
+}
+
+void draw_clear_button(ScreenFrame& f) {
+    const Rect r = f.layout.header_buttons[1];
+    if (!f.state.confirm_clear_open) {
+        draw_icon_button(f.out, r, 5, f.theme);
+        return;
+    }
+    // While the dialog asks, the button it came from stands out.
+    f.out.emplace_back(BoxElement{r, f.theme.operator_block, 0.18f * r.w, 0, {}});
+    const float s = 0.55f * r.w;
+    paint_icon(f.out, 5, r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, f.theme.window);
+}
+
+void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const Entry& entry) {
+    const Theme& theme = f.theme;
+    const Layout& lay = f.layout;
+    const float T = lay.text_unit;
+
+    Row tokens;
+    if (entry.solved) {
+        tokens = *entry.solved;
+    } else {
+        for (uint8_t d : entry.puzzle.digits) tokens.push_back(Token::digit(d));
+    }
+    // Tiles, sign and target; an entry longer than the board is sized for shrinks to its room.
+    const float cells =
+        static_cast<float>(tokens.size() + 1 + std::to_string(entry.puzzle.target).size());
+    const float room = g.column_right - g.column_width - g.content_left - 0.3f * T;
+    const float m = std::max(std::min(g.mini, room / (1.14f * cells - 0.14f)), 0.0f);
+    const float pitch = 1.14f * m;
+    const float y = row.y + (row.h - m) / 2;
+    float x = g.content_left;
+    for (const Token& token : tokens) {
+        draw_token_block(f.out, x, y, m, token, theme, false);
+        x += pitch;
+    }
+    const Color sign = entry.solved ? theme.solved : theme.ink;
+    draw_sign(f.out, x, y, m, sign, theme);
+    draw_target_blocks(f.out, x + pitch, y, m, pitch, entry.puzzle.target, sign, theme);
+
+    // The right-hand column: daily badge, time, "Retry", stacked and centred in the row.
+    const float fs = 0.7f * T;
+    const float line = 1.15f * fs;
+    const float badge = label_icon_size(DAILY_ICON, fs);
+    const std::string time = entry.time ? time_text(*entry.time) : std::string();
+    float total = 0;
+    if (entry.daily) total += badge;
+    if (entry.time) total += line;
+    if (entry.is_skipped()) total += line;
+    float top = row.y + (row.h - total) / 2;
+    const float left = g.column_right - g.column_width;
+    if (entry.daily) {
+        paint_icon(f.out, DAILY_ICON, g.column_right - badge, top, badge, theme.ink);
+        top += badge;
+    }
+    if (entry.time) {
+        TextElement t = text_at(Rect{left, top, g.column_width, line}, time, fs, 500,
+                                faded_ink(theme), HAlign::Right);
+        t.line_height = line;
+        f.out.emplace_back(std::move(t));
+        top += line;
+    }
+    if (entry.is_skipped()) {
+        TextElement t = text_at(Rect{left, top, g.column_width, line}, "Retry", fs, 700,
+                                theme.accent, HAlign::Right);
+        t.line_height = line;
+        f.out.emplace_back(std::move(t));
+    }
+
+    // Drawn opaque inside a group, so the strokes' overlaps don't show through.
+    const bool grouped = theme.text_opacity < 1;
+    if (grouped) f.out.emplace_back(PushOpacity{theme.text_opacity});
+    paint_share_glyph(f.out, g.column_right, row.y + (row.h - g.glyph) / 2, g.glyph, theme.ink);
+    if (grouped) f.out.emplace_back(PopOpacity{});
+}
+
+void draw_item(ScreenFrame& f, const HistoryGeometry& g, const PlacedHistoryItem& placed) {
+    const Theme& theme = f.theme;
+    const float T = f.layout.text_unit;
+    const Rect& r = placed.rect;
+    const float size = 0.85f * T;
+    switch (placed.item.kind) {
+        case HistoryItem::Kind::TodayHeader: {
+            const auto shown = static_cast<uint32_t>(placed.item.value);
+            const LabelRun runs[] = {LabelRun::of_icon(DAILY_ICON),
+                                     LabelRun::of_text(today_text(f.state, shown))};
+            draw_left_label(f.out, g.content_left, r, runs, LabelStyle{size, 500, theme.ink, 1},
+                            f.measure);
+            break;
+        }
+        case HistoryItem::Kind::CarryOnToday:
+        case HistoryItem::Kind::PlayToday: {
+            const bool play = placed.item.kind == HistoryItem::Kind::PlayToday;
+            const LabelRun runs[] = {
+                LabelRun::of_icon(7),
+                LabelRun::of_text(play ? "Play today's puzzle" : "Carry on with today's puzzle")};
+            draw_left_label(f.out, g.content_left, r, runs,
+                            LabelStyle{size, play ? uint16_t{700} : uint16_t{500}, theme.ink, 1},
+                            f.measure);
+            break;
+        }
+        case HistoryItem::Kind::RunHeader:
+            f.out.emplace_back(
+                text_at(Rect{g.content_left, r.y, g.column_right - g.content_left, r.h},
+                        "Streak of " + std::to_string(placed.item.value), 0.75f * T, 700,
+                        faded_ink(theme), HAlign::Left));
+            break;
+        case HistoryItem::Kind::Empty:
+            f.out.emplace_back(
+                text_at(r, "Nothing here yet", size, 500, faded_ink(theme), HAlign::Center));
+            break;
+        case HistoryItem::Kind::RunEnd:
+            break;
+        case HistoryItem::Kind::EntryRow:
+            if (placed.item.value < f.state.history.size()) {
+                draw_entry_row(f, g, r, f.state.history[placed.item.value]);
+            }
+            break;
+    }
+}
+
+void draw_dialog(ScreenFrame& f) {
+    const Theme& theme = f.theme;
+    const Layout& lay = f.layout;
+    const float T = lay.text_unit, W = lay.width, S = lay.header_size();
+    const ClearDialogGeometry d = clear_dialog_geometry(lay);
+    const Color shade{0x000000, 0.1f};
+    f.out.emplace_back(ShadowElement{d.band, 0, 0, 10, 15, -3, shade});
+    f.out.emplace_back(ShadowElement{d.band, 0, 0, 4, 6, -4, shade});
+    f.out.emplace_back(BoxElement{d.band, theme.window, 0, 0, {}});
+    f.out.emplace_back(
+        BoxElement{Rect{d.band.x, d.band.y, d.band.w, 1}, Color{theme.ink.rgb, 0.2f}, 0, 0, {}});
+
+    float y = d.band.y + 0.9f * T;
+    TextElement title =
+        text_at(Rect{0, y, W, 1.25f * T}, "Clear your history?", T, 700, theme.ink, HAlign::Center);
+    title.line_height = 1.25f * T;
+    f.out.emplace_back(std::move(title));
+    y += 1.25f * T + 0.25f * T;
+    TextElement note = text_at(Rect{0, y, W, T}, "This week's daily puzzles stay.", 0.8f * T, 500,
+                               faded_ink(theme), HAlign::Center);
+    note.line_height = T;
+    f.out.emplace_back(std::move(note));
+
+    const float radius = S / 4;
+    f.out.emplace_back(BoxElement{d.cancel, theme.digit_block, radius, 0, {}});
+    f.out.emplace_back(
+        text_at(d.cancel, "Cancel", 0.9f * T, 500, theme.button_icon, HAlign::Center));
+    f.out.emplace_back(BoxElement{d.clear, theme.operator_block, radius, 0, {}});
+    f.out.emplace_back(text_at(d.clear, "Clear", 0.9f * T, 500, theme.window, HAlign::Center));
+}
+
+}  // namespace
+
+// ---- Geometry ----
+
+float HistoryGeometry::item_height(HistoryItem::Kind kind, float text_unit) const {
+    switch (kind) {
+        case HistoryItem::Kind::EntryRow:
+            return std::max(1.5f * mini, 44.0f);
+        case HistoryItem::Kind::RunEnd:
+            return 0.6f * mini;
+        default:
+            return 2.2f * text_unit;
+    }
+}
+
+HistoryGeometry history_geometry(const Layout& layout) {
+    HistoryGeometry g;
+    const float W = layout.width, T = layout.text_unit, S = layout.header_size();
+    g.glyph = glyph_edge(layout);
+    g.share_width = std::max(2.2f * g.glyph, 44.0f);
+    g.mini = mini_tile(layout, g.share_width);
+    g.list_top = layout.header_y + S + 0.3f * layout.block;
+    g.list_bottom = std::max(layout.bottom, g.list_top);
+    g.column_right = W - layout.side_right - g.share_width;
+    g.column_width = 2.4f * T;
+
+    const float x0 = 0.4f * S + layout.side_left;
+    const float w =
+        std::max(std::min(0.85f * 4.6f * T, (layout.header_buttons[1].x - x0) / 3.34f), 0.0f);
+    const float h = 1.53f * T;
+    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+        g.tabs[i] =
+            Rect{x0 + 1.08f * static_cast<float>(i) * w, layout.header_y + (S - h) / 2, w, h};
+    }
+
+    // The widest row the board is sized for (its slots, the sign and four target cells) stands
+    // centred in the room left of the time column.
+    const float room = g.column_right - g.column_width - layout.side_left;
+    const float widest = g.mini * (1.14f * (layout.slot_count + 5) - 0.14f);
+    g.content_left = layout.side_left + std::max((room - widest) / 2, 0.0f);
+    return g;
+}
+
+HistoryList history_list(const GameState& state, const Layout& layout, const HistoryGeometry& g,
+                         const Clock& wall) {
+    HistoryList list;
+    const std::vector<HistoryItem> items = state.history_items(state.history_filter, wall);
+    const float T = layout.text_unit;
+    for (const HistoryItem& item : items) list.content_height += g.item_height(item.kind, T);
+    const float limit = std::max(list.content_height - g.visible_height(), 0.0f);
+    const float requested = std::isfinite(state.history_scroll) ? state.history_scroll : 0.0f;
+    list.scroll = std::clamp(requested, 0.0f, limit);
+
+    float y = g.list_top - list.scroll;
+    for (const HistoryItem& item : items) {
+        const float h = g.item_height(item.kind, T);
+        if (y >= g.list_bottom) break;
+        if (y + h > g.list_top) list.visible.push_back({item, Rect{0, y, layout.width, h}});
+        y += h;
+    }
+    return list;
+}
+
+ClearDialogGeometry clear_dialog_geometry(const Layout& layout) {
+    const float T = layout.text_unit, W = layout.width, S = layout.header_size();
+    ClearDialogGeometry d;
+    const float top = layout.bottom - 5.5f * T - S;
+    d.band = Rect{0, top, W, std::max(layout.height - top, 0.0f)};
+    const float b = std::min(0.4f * W, 9 * T);
+    const float y = layout.bottom - S - 0.9f * T;
+    d.cancel = Rect{W / 2 - T / 2 - b, y, b, S};
+    d.clear = Rect{W / 2 + T / 2, y, b, S};
+    return d;
+}
+
+// ---- The panel ----
+
+void draw_history_panel(ScreenFrame& frame) {
+    const Layout& lay = frame.layout;
+    const HistoryGeometry g = history_geometry(lay);
+    const bool clearable = frame.state.has_clearable(frame.wall);
+
+    draw_tabs(frame, g);
+    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
+    if (clearable) draw_clear_button(frame);
+
+    const HistoryList list = history_list(frame.state, lay, g, frame.wall);
+    frame.out.emplace_back(PushClip{Rect{0, g.list_top, lay.width, g.visible_height()}});
+    for (const PlacedHistoryItem& placed : list.visible) draw_item(frame, g, placed);
+    frame.out.emplace_back(PopClip{});
+
+    if (frame.state.confirm_clear_open && clearable) draw_dialog(frame);
+}
+
+Control history_control_at(Point p, const GameState& state, const Layout& layout,
+                           const Clock& wall) {
     if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
-    if (state.has_clearable(wall) && layout.header_buttons[1].contains(p)) return control::HeaderButton{1};
+    const bool clearable = state.has_clearable(wall);
+    if (clearable && layout.header_buttons[1].contains(p)) return control::HeaderButton{1};
+    if (state.confirm_clear_open && clearable) {
+        const ClearDialogGeometry d = clear_dialog_geometry(layout);
+        if (d.clear.contains(p)) return control::ClearDialog{control::DialogButton::Clear};
+        if (d.cancel.contains(p)) return control::ClearDialog{control::DialogButton::Cancel};
+        return control::Nothing{};  // the dialog closes, nothing underneath reacts
+    }
+    const HistoryGeometry g = history_geometry(layout);
+    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+        if (g.tabs[i].contains(p)) return control::HistoryTab{static_cast<uint8_t>(i)};
+    }
+    if (p.y < g.list_top || p.y >= g.list_bottom) return control::Nothing{};
+    for (const PlacedHistoryItem& placed : history_list(state, layout, g, wall).visible) {
+        const Rect& r = placed.rect;
+        if (p.y < r.y || p.y >= r.y + r.h) continue;
+        const bool share = placed.item.kind == HistoryItem::Kind::EntryRow &&
+                           p.x >= layout.width - layout.side_right - g.share_width;
+        return control::HistoryListItem{placed.item, share};
+    }
     return control::Nothing{};
 }
 
-float history_max_scroll(const GameState&, const Layout&, const Clock&) { return 0; }
+float history_max_scroll(const GameState& state, const Layout& layout, const Clock& wall) {
+    const HistoryGeometry g = history_geometry(layout);
+    float content = 0;
+    for (const HistoryItem& item : state.history_items(state.history_filter, wall)) {
+        content += g.item_height(item.kind, layout.text_unit);
+    }
+    return std::max(content - g.visible_height(), 0.0f);
+}
 
-float panel_wheel_line(const Layout& layout) { return 1.5f * 0.7f * layout.block; }
+float panel_wheel_line(const Layout& layout) {
+    return 1.5f * history_geometry(layout).mini;
+}
 
 }  // namespace tallyrow

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "game/state/clock.hpp"
+#include "game/state/history.hpp"
+#include "game/state/state.hpp"
+#include "game/view/layout.hpp"
+#include "game/view/scene.hpp"
+
+namespace tallyrow {
+
+// The sizes of the history panel for one window, shared by drawing and hit-testing.
+struct HistoryGeometry {
+    float share_width = 44;  // the share area at the right end of an entry row
+    float glyph = 18;        // edge of the share glyph
+    float mini = 10;         // edge of a mini tile
+    float list_top = 0;      // the list is clipped to [list_top, list_bottom]
+    float list_bottom = 0;
+    float column_right = 0;  // right edge of the time column: the share area's left edge
+    float column_width = 0;
+    float content_left = 0;  // left edge of the tiles and of the list's texts
+    std::array<Rect, 3> tabs{};
+
+    float item_height(HistoryItem::Kind kind, float text_unit) const;
+    float visible_height() const { return list_bottom - list_top; }
+};
+
+HistoryGeometry history_geometry(const Layout& layout);
+
+// One list item and where it stands on the screen (scroll applied).
+struct PlacedHistoryItem {
+    HistoryItem item;
+    Rect rect;
+};
+
+// The list as the panel shows it right now: only the items that reach into the visible area.
+struct HistoryList {
+    std::vector<PlacedHistoryItem> visible;
+    float content_height = 0;
+    float scroll = 0;  // history_scroll held within the list's range
+};
+
+HistoryList history_list(const GameState& state, const Layout& layout, const HistoryGeometry& g,
+                         const Clock& wall);
+
+// The "Clear your history?" band and its two buttons.
+struct ClearDialogGeometry {
+    Rect band;
+    Rect cancel;
+    Rect clear;
+};
+
+ClearDialogGeometry clear_dialog_geometry(const Layout& layout);
+
+}  // namespace tallyrow
