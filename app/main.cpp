@@ -1,6 +1,7 @@
 // The entry: logging to standard error, then the application with the game's window.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -11,7 +12,9 @@
 #include <spdlog/spdlog.h>
 
 #include "desktop/app.hpp"
-#include "desktop/demo.hpp"
+#include "desktop/game_port.hpp"
+#include "game/store/filestore.hpp"
+#include "game/store/host.hpp"
 
 namespace {
 
@@ -31,17 +34,37 @@ void install_logging() {
     for (const char* name : {"tallyrow_game", "tallyrow_game::store"}) {
         spdlog::register_logger(std::make_shared<spdlog::logger>(name, sink));
     }
-    auto fallback = std::make_shared<spdlog::logger>("tallyrow", sink);
-    spdlog::set_default_logger(fallback);
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("tallyrow", sink));
     spdlog::set_level(spdlog::level::warn);
     spdlog::cfg::load_env_levels();
 }
 
+constexpr const char* USAGE =
+    "Usage: tallyrow [LINK]\n"
+    "An arithmetic puzzle game: drag + - x / between the digits until the row equals the "
+    "target.\n\n"
+    "LINK  a share link (anything, then '#' and a share code) or a bare share code: opens that\n"
+    "      puzzle, with its time to beat\n\n"
+    "The game keeps its files in $XDG_DATA_HOME/tallyrow (~/.local/share/tallyrow).\n"
+    "SPDLOG_LEVEL sets the log filter (default warn); TALLYROW_LOG_STYLE=always|never colours.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tallyrow %s\n", TALLYROW_VERSION);
+        return 0;
+    }
     install_logging();
-    return tallyrow::run_application(argc, argv, [] {
-        return std::make_unique<tallyrow::DemoView>(tallyrow::theme_by_name("autumn"));
+    // Qt may take its own options out of argv: read the link first.
+    const auto link = tallyrow::DesktopHost::first_argument(argc, argv);
+    return tallyrow::run_application(argc, argv, [&link] {
+        auto host = std::make_unique<tallyrow::DesktopHost>(
+            tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
+        return std::make_unique<tallyrow::GamePort>(std::move(host));
     });
 }

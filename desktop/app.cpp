@@ -65,7 +65,6 @@ WindowSettings window_settings(const QScreen* primary) {
 }
 
 std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings) {
-    register_fonts_or_log();
     auto window = std::make_unique<GameWindow>(view);
     window->setTitle(QString::fromLatin1(WINDOW_TITLE));
     window->setMinimumSize(settings.minimum);
@@ -98,6 +97,8 @@ int run_application(int& argc, char** argv, const ViewFactory& make_view) {
     std::unique_ptr<GameWindow> window;
     bool failed = false;
     QTimer::singleShot(0, &app, [&] {
+        // Fonts first: the view measures its labels with them.
+        register_fonts_or_log();
         view = make_view();
         window = open_window(*view, window_settings(QGuiApplication::primaryScreen()));
         opening = false;

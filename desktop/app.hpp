@@ -27,7 +27,7 @@ struct WindowSettings {
 // without a screen.
 WindowSettings window_settings(const QScreen* primary);
 
-// Registers the fonts (logging a failure) and shows the window with the view as its content.
+// Shows the window with the view as its content (register the fonts first).
 // Returns null, having logged "failed to open Tallyrow window: {}", when Qt gives no window.
 std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings);
 
@@ -37,7 +37,8 @@ const char* application_id();
 // Builds the view once the event loop runs; it lives as long as the window.
 using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
 
-// Creates the application, opens the window once the event loop runs, and returns the exit
+// Creates the application; once the event loop runs, registers the fonts (logging a failure),
+// builds the view and opens the window. Returns the exit
 // status when the last window has closed (0), or 1 when no window could be opened.
 int run_application(int& argc, char** argv, const ViewFactory& make_view);
 

@@ -1,8 +1,13 @@
-// tallyrow-render: draws a frame with the window's painter into a PNG, without a display.
-//   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--scene demo|drag|icons]
-//                   --out FILE
+// tallyrow-render: draws the game with the window's painter into a PNG, without a display.
+//   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--time SECONDS]
+//                   [--scene board|solved|drag|menu|help|settings|history|demo|icons]
+//                   [--data DIR [--link LINK]] --out FILE.png
+// --data draws the game stored in a data directory (as the game would start from it) instead of
+// a sample scene; --time is how long after the first frame the picture is taken (animations).
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,14 +16,21 @@
 
 #include "desktop/demo.hpp"
 #include "desktop/fonts.hpp"
+#include "desktop/game_port.hpp"
 #include "desktop/painter.hpp"
+#include "desktop/samples.hpp"
+#include "game/store/filestore.hpp"
+#include "game/store/host.hpp"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white]\n"
-                 "                       [--scale S] [--scene demo|drag|icons] --out FILE.png\n");
+    std::fputs(
+        "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
+        "         [--time SECONDS] [--scene "
+        "board|solved|drag|menu|help|settings|history|demo|icons]\n"
+        "         [--data DIR [--link LINK]] --out FILE.png\n",
+        stderr);
     return 2;
 }
 
@@ -29,8 +41,11 @@ int main(int argc, char** argv) {
     int width = 430;
     int height = 860;
     double scale = 1.0;
+    double time = 0.0;
     std::string theme_name = "autumn";
-    std::string scene = "demo";
+    std::string scene = "board";
+    std::optional<std::string> data;
+    std::optional<std::string> link;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -42,17 +57,23 @@ int main(int argc, char** argv) {
             height = std::atoi(value);
         else if (arg == "--scale")
             scale = std::atof(value);
+        else if (arg == "--time")
+            time = std::atof(value);
         else if (arg == "--theme")
             theme_name = value;
         else if (arg == "--scene")
             scene = value;
+        else if (arg == "--data")
+            data = value;
+        else if (arg == "--link")
+            link = value;
         else if (arg == "--out")
             out = value;
         else
             return usage();
     }
     if (out.empty() || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
-        !(scale > 0 && scale <= 8)) {
+        !(scale > 0 && scale <= 8) || !(time >= 0 && time < 3600)) {
         return usage();
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,14 +84,28 @@ int main(int argc, char** argv) {
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     Frame frame;
-    if (scene == "demo")
+    std::unique_ptr<GamePort> game;
+    if (data) {
+        game =
+            std::make_unique<GamePort>(std::make_unique<DesktopHost>(FileStore::open(*data), link));
+    } else if (scene == "demo") {
         frame = demo_frame(w, h, theme);
-    else if (scene == "drag")
-        frame = demo_frame(w, h, theme, Point{w * 0.55f, h * 0.9f});
-    else if (scene == "icons")
+    } else if (scene == "icons") {
         frame = icon_sheet(w, h, theme);
-    else
-        return usage();
+    } else {
+        auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        auto state = sample_state(scene, *clock);
+        if (!state) return usage();
+        game = std::make_unique<GamePort>(std::make_unique<MemoryHost>(), std::move(*state), theme,
+                                          std::move(clock));
+    }
+    if (game) {
+        // The first frame places everything; later ones run the animations up to `time`.
+        const double start = 1000.0;
+        frame = game->draw(w, h, start);
+        for (double t = 1.0 / 60; t < time; t += 1.0 / 60) frame = game->draw(w, h, start + t);
+        if (time > 0) frame = game->draw(w, h, start + time);
+    }
 
     const QImage image = render_frame(frame, width, height, scale);
     if (!image.save(QString::fromStdString(out), "PNG")) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "desktop/fonts.hpp"
+#include "desktop/viewport.hpp"
+#include "game/state/clock.hpp"
+#include "game/store/host.hpp"
+#include "game/view/view.hpp"
+
+namespace tallyrow {
+
+// The wall clock of the machine.
+class SystemClock final : public Clock {
+  public:
+    double seconds_since_epoch() const override;
+};
+
+// The game as the window's content: GameView built from the host's stored documents, with the
+// system clock and font-metric text widths it needs (both outlive it here).
+class GamePort final : public ViewPort {
+  public:
+    explicit GamePort(std::unique_ptr<Host> host);
+    // A given game (the renderer, tests), drawn in `theme`.
+    GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
+             std::unique_ptr<Clock> wall);
+
+    GameView& view() { return *view_; }
+
+    Frame draw(float width, float height, double now) override;
+    void press(Point p, double now) override;
+    void move(Point p, double now) override;
+    void release(Point p, double now) override;
+    void cancel(double now) override;
+    void wheel(Point p, float delta, WheelUnit unit, double now) override;
+    std::optional<std::string> take_clipboard_text() override;
+
+  private:
+    std::unique_ptr<Clock> wall_;
+    FontTextMeasure measure_;
+    std::unique_ptr<GameView> view_;
+};
+
+}  // namespace tallyrow

@@ -1,0 +1,67 @@
+#include "desktop/samples.hpp"
+
+#include "game/store/host.hpp"
+#include "game/store/restore.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+void place_operator(GameState& state, std::size_t tray_index, std::size_t row_index,
+                    const Clock& clock) {
+    if (tray_index >= state.tray.size()) return;
+    state.begin_drag_from_tray(tray_index, row_index, Position{}, Position{});
+    state.drop_drag(false, clock);
+}
+
+void solve(GameState& state, const Clock& clock) {
+    state.assign_row(state.puzzle.solution);
+    state.rebuild_tray();
+    state.record_solve(clock);
+}
+
+}  // namespace
+
+std::optional<GameState> sample_state(std::string_view name, const Clock& clock) {
+    MemoryHost host;
+    GameState state = restore_game(host, clock, 0x7A11).state;
+    state.menu_open = false;
+    state.stats.solved = 12;
+    state.stats.streak = 4;
+    if (name == "board") {
+        place_operator(state, 0, 1, clock);
+    } else if (name == "solved") {
+        solve(state, clock);
+    } else if (name == "drag") {
+        place_operator(state, 0, 1, clock);
+        for (std::size_t i = 0; i < state.row.size(); ++i) {
+            if (state.row[i].token.is_op()) {
+                state.begin_drag_from_row(i, Position{20, 20}, Position{215, 790});
+                break;
+            }
+        }
+    } else if (name == "menu") {
+        state.menu_open = true;
+    } else if (name == "help") {
+        state.menu_open = true;
+        state.help_open = true;
+    } else if (name == "settings") {
+        state.menu_open = true;
+        state.open_settings();
+    } else if (name == "history") {
+        for (int i = 0; i < 5; ++i) {
+            if (i % 3 == 1) {
+                state.skip_puzzle(clock);
+            } else {
+                solve(state, clock);
+                state.next_puzzle(clock);
+            }
+        }
+        state.open_history();
+    } else {
+        return std::nullopt;
+    }
+    return state;
+}
+
+}  // namespace tallyrow
