@@ -41,6 +41,7 @@ class LatestHost final : public Host {
 public:
     std::map<std::string, std::string, std::less<>> documents;
     uint64_t saves = 0;
+    std::optional<std::string> link;
 
     std::optional<std::string> load(std::string_view key) override {
         auto found = documents.find(key);
@@ -54,7 +55,7 @@ public:
     Insets insets() const override { return {}; }
     void feedback(uint8_t) override {}
     bool share(std::string_view) override { return false; }
-    std::optional<std::string> launch_link() override { return std::nullopt; }
+    std::optional<std::string> launch_link() override { return link; }
 };
 
 // Hands every call to another host and counts the saves.
@@ -136,9 +137,15 @@ struct StormReport {
     std::string failure;  // the first broken invariant, with the event that broke it
 };
 
+enum class ClockMoves {
+    Wild,     // small steps, jumps of days, midnight UTC, before 1970, back to now
+    Forward,  // small steps only
+};
+
 class Storm {
 public:
-    Storm(GameView& view, ManualClock& wall, uint64_t seed) : view_(view), wall_(wall), rng_(seed) {}
+    Storm(GameView& view, ManualClock& wall, uint64_t seed, ClockMoves moves = ClockMoves::Wild)
+        : view_(view), wall_(wall), rng_(seed), moves_(moves) {}
 
     // Drives `events` events, stopping at the first broken invariant.
     StormReport run(uint64_t events) {
@@ -179,7 +186,7 @@ private:
         now_ += uniform(0, 0.4f);
         const uint64_t pick = rng_.below(1000);
         const double t = wall_.seconds_since_epoch();
-        if (pick < 900) {
+        if (pick < 900 || moves_ == ClockMoves::Forward) {
             wall_.advance(uniform(0, 3));
         } else if (pick < 950) {
             wall_.advance(uniform(0, 3 * 86400));
@@ -246,6 +253,7 @@ private:
     GameView& view_;
     ManualClock& wall_;
     Rng rng_;
+    ClockMoves moves_;
     double now_ = 1000.0;
     float width_ = 430;
     float height_ = 860;
