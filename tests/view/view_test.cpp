@@ -354,3 +354,28 @@ TEST_F(GameViewTest, HostThatTakesTheShareLeavesTheClipboardAlone) {
 
 }  // namespace
 }  // namespace tallyrow
+
+namespace tallyrow {
+namespace {
+
+TEST(GameViewRestore, FirstStartOpensTheMenuOnTodaysPuzzle) {
+    ManualClock wall(1.8e9);
+    FixedMeasure measure;
+    auto host = std::make_unique<MemoryHost>();
+    host->documents["tallyrow/theme"] = "dark";
+    MemoryHost* recorded = host.get();
+    GameView view = GameView::restore(std::move(host), wall, measure);
+    EXPECT_TRUE(view.state().menu_open);
+    EXPECT_EQ(view.state().daily_of, day_number(wall));
+    EXPECT_EQ(view.theme().name, "dark");
+    ASSERT_EQ(recorded->saves.size(), 2u);
+    EXPECT_EQ(recorded->saves[0].first, "tallyrow/game");
+    EXPECT_EQ(recorded->saves[1].first, "tallyrow/history");
+    const Frame frame = view.draw(430, 860, 1);
+    EXPECT_EQ(frame.background, view.theme().window);
+    EXPECT_FALSE(frame.wants_animation_frame);
+    EXPECT_FALSE(frame.wake_at);
+}
+
+}  // namespace
+}  // namespace tallyrow
