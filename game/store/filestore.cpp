@@ -113,7 +113,8 @@ void sync_directory(const fs::path& dir) {
 std::shared_ptr<spdlog::logger> store_logger() {
     if (auto logger = spdlog::get(STORE_LOGGER)) return logger;
     // Share whatever sinks the program set up for its default logger.
-    auto sinks = spdlog::default_logger()->sinks();
+    std::vector<spdlog::sink_ptr> sinks;
+    if (auto fallback = spdlog::default_logger()) sinks = fallback->sinks();
     auto logger = std::make_shared<spdlog::logger>(STORE_LOGGER, sinks.begin(), sinks.end());
     try {
         spdlog::initialize_logger(logger);

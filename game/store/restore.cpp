@@ -7,6 +7,7 @@
 
 #include "core/code.hpp"
 #include "core/eval.hpp"
+#include "game/state/settings.hpp"
 #include "game/store/host.hpp"
 
 namespace tallyrow {
@@ -36,6 +37,9 @@ GameState build_state(uint64_t seed, const std::optional<SavedGame>& saved, cons
     state.daily_day = saved->daily_day;
     state.daily_of = saved->daily_of;
     state.settings = saved->settings;
+    // The settings panel never goes beyond MAX_LENGTH; a longer stored length can only come from
+    // a damaged file, and generating puzzles of thousands of digits would stall or exhaust memory.
+    state.settings.length = std::min(state.settings.length, MAX_LENGTH);
     state.show_total = saved->show_total;
     state.assign_row(saved->row);
     if (saved->started > 0) state.started = saved->started;

@@ -151,6 +151,44 @@ TEST(Restore, InconsistentSavedGameIsDroppedWhole) {
     EXPECT_EQ(a.rng, b.rng);
 }
 
+TEST(Restore, StoredLengthBeyondThePanelsRangeIsCappedSoPlayGoesOn) {
+    MemoryHost host;
+    SavedGame saved = todays_game();
+    saved.settings.length = 1'000'000'000'000;
+    host.documents["tallyrow/game"] = write_game(saved);
+    ManualClock clock(NOON);
+    GameState state = restore_game(host, clock, SEED).state;
+    EXPECT_EQ(state.settings.length, MAX_LENGTH);
+    // Moving on generates a puzzle from the stored settings; uncapped it never returns.
+    EXPECT_EQ(state.next_puzzle(clock), Outcome::PuzzleChanged);
+    EXPECT_LE(state.puzzle.digits.size(), MAX_LENGTH);
+
+    // Lengths the panel can produce are kept as they are.
+    saved.settings.length = 2;
+    host.documents["tallyrow/game"] = write_game(saved);
+    EXPECT_EQ(restore_game(host, clock, SEED).state.settings.length, 2u);
+}
+
+TEST(Restore, OddRowsAreKeptAsStored) {
+    // The row is not checked against the puzzle; restoring must still cope.
+    const Row rows[] = {
+        {},
+        {Token::op(Op::Add), Token::op(Op::Add), Token::op(Op::Add), Token::op(Op::Add),
+         Token::op(Op::Mul)},
+        {Token::digit(9), Token::digit(255), Token::digit(0)},
+    };
+    ManualClock clock(NOON);
+    for (const Row& row : rows) {
+        MemoryHost host;
+        SavedGame saved = todays_game();
+        saved.row = row;
+        host.documents["tallyrow/game"] = write_game(saved);
+        GameState state = restore_game(host, clock, SEED).state;
+        EXPECT_EQ(state.row_tokens(), row);
+        EXPECT_EQ(state.next_puzzle(clock), Outcome::PuzzleChanged);
+    }
+}
+
 TEST(Restore, DamagedDocumentsCountAsMissing) {
     ManualClock clock(NOON);
     MemoryHost empty;
