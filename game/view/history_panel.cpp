@@ -340,8 +340,11 @@ Control history_control_at(Point p, const GameState& state, const Layout& layout
         return control::Nothing{};  // the dialog closes, nothing underneath reacts
     }
     const HistoryGeometry g = history_geometry(layout);
+    // A tab reacts over the whole height of the header row, not just its pill.
+    const float S = layout.header_size();
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        if (g.tabs[i].contains(p)) return control::HistoryTab{static_cast<uint8_t>(i)};
+        const Rect area{g.tabs[i].x, layout.header_y, g.tabs[i].w, S};
+        if (area.contains(p)) return control::HistoryTab{static_cast<uint8_t>(i)};
     }
     if (p.y < g.list_top || p.y >= g.list_bottom) return control::Nothing{};
     for (const PlacedHistoryItem& placed : history_list(state, layout, g, wall).visible) {

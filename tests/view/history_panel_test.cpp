@@ -285,7 +285,11 @@ TEST_F(HistoryPanelTest, ControlsMatchTheGeometry) {
     EXPECT_EQ(history_control_at(centre(lay.header_buttons[2]), s, lay, wall), Control{control::Nothing{}});
     for (uint8_t i = 0; i < 3; ++i) {
         EXPECT_EQ(history_control_at(centre(g.tabs[i]), s, lay, wall), Control{control::HistoryTab{i}});
+        const Point row_top{g.tabs[i].x + 1, lay.header_y + 1};
+        EXPECT_EQ(history_control_at(row_top, s, lay, wall), Control{control::HistoryTab{i}});
     }
+    const Point between{g.tabs[0].x + g.tabs[0].w + 0.02f * g.tabs[0].w, centre(g.tabs[0]).y};
+    EXPECT_EQ(history_control_at(between, s, lay, wall), Control{control::Nothing{}});
     const std::optional<Rect> row = row_of(5);
     ASSERT_TRUE(row);
     const float share_x = lay.width - g.share_width;
