@@ -378,7 +378,9 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
     const float right = left + static_cast<float>(state.row.size()) * (N + G) - G;
     const float w = size * 6, h = size * 1.2f;
     const float top = (lay.tray_y + N + lay.row_y - h) / 2;
-    const LabelRun total[] = {LabelRun::of_text("(" + display_value(*value) + ")")};
+    std::string text = "(";
+    text.append(display_value(*value)).append(")");
+    const LabelRun total[] = {LabelRun::of_text(std::move(text))};
     draw_label(out, Rect{(left + right - w) / 2, top, w, h}, total,
                LabelStyle{size, 500, theme.ink, theme.label_opacity(0.6f)}, scene.measure);
 }
