@@ -1,21 +1,336 @@
-// The settings panel. A plain stand-in until the panel's content is built: close button only.
+// The settings panel: the generation settings as rows of tappable blocks, and an example puzzle
+// that changes every two seconds. Taps name a place; the game's editing rules decide what it does.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/op.hpp"
+#include "game/state/settings.hpp"
+#include "game/view/board.hpp"
+#include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
+#include "game/view/label.hpp"
+#include "game/view/panel_layout.hpp"
 #include "game/view/screens.hpp"
+#include "game/view/shapes.hpp"
 
 namespace tallyrow {
 
+namespace {
+
+constexpr float UNITS = 27.4f;  // a block's edge in the block painter's units
+constexpr float DIMMED = 0.25f;
+
+// How long an example puzzle stays, and how long it takes to fade in and out.
+constexpr double PREVIEW_SECONDS = 2.0;
+constexpr double PREVIEW_FADE = 0.3;
+
+constexpr const char* MINUS = "\u2212";
+
+enum class ItemKind : uint8_t {
+    Digit,             // value: the digit
+    Operator,          // value: the Op code
+    QuestionDigit,     // a digit block with a question mark for its digit
+    QuestionOperator,  // an operator block with a question mark for its symbol
+    Length,            // a digit block showing the digits per puzzle
+    Bound,             // value: 0 lower, 1 upper; takes the empty place after it too
+    Empty,
+    Five,  // the running total "(5)" of the example 2 + 3
+};
+
+struct Item {
+    ItemKind kind = ItemKind::Empty;
+    uint8_t value = 0;
+};
+
+constexpr Item op_item(Op op) { return {ItemKind::Operator, static_cast<uint8_t>(op)}; }
+constexpr Item digit_item(uint8_t d) { return {ItemKind::Digit, d}; }
+
+struct RowContent {
+    std::string title;
+    std::vector<Item> items;
+};
+
+std::array<RowContent, SETTINGS_PANEL_ROWS> settings_rows() {
+    std::array<RowContent, SETTINGS_PANEL_ROWS> rows;
+    rows[SETTINGS_ROW_OPERATORS] = {"Operators \u00B7 tap to set how many times", {}};
+    for (Op op : OPERATOR_ORDER) rows[SETTINGS_ROW_OPERATORS].items.push_back(op_item(op));
+    rows[SETTINGS_ROW_LENGTH] = {"Digits per puzzle (" + std::to_string(MIN_LENGTH) + "\u2013" +
+                                     std::to_string(MAX_LENGTH) + ")",
+                                 {op_item(Op::Sub), {ItemKind::Length, 0}, op_item(Op::Add)}};
+    rows[SETTINGS_ROW_NUMBERS] = {"Digits that can come up", {}};
+    for (uint8_t d = 1; d <= 9; ++d) rows[SETTINGS_ROW_NUMBERS].items.push_back(digit_item(d));
+    rows[SETTINGS_ROW_TARGET_MIN] = {
+        "Smallest answer", {op_item(Op::Sub), {ItemKind::Bound, 0}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
+    rows[SETTINGS_ROW_TARGET_MAX] = {
+        "Largest answer", {op_item(Op::Sub), {ItemKind::Bound, 1}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
+    rows[SETTINGS_ROW_EASY] = {"Easy puzzles with a spare 1",
+                               {{ItemKind::QuestionDigit, 0},
+                                {ItemKind::QuestionDigit, 0},
+                                {ItemKind::QuestionDigit, 0},
+                                {ItemKind::QuestionOperator, 0},
+                                digit_item(1)}};
+    rows[SETTINGS_ROW_TOTAL] = {"Running total",
+                                {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
+    rows[SETTINGS_ROW_EXAMPLE] = {"Example", {}};
+    return rows;
+}
+
+// Rows whose every place is one switch: the whole row dims when it is off.
+bool whole_row_switch(std::size_t row) { return row == SETTINGS_ROW_EASY || row == SETTINGS_ROW_TOTAL; }
+
+LabelStyle label_style(float size, const Theme& theme) {
+    LabelStyle style;
+    style.size = size;
+    style.color = theme.ink;
+    style.opacity = theme.label_opacity(0.6f);
+    return style;
+}
+
+std::string number_text(int64_t value) {
+    if (value >= 0) return std::to_string(value);
+    // The magnitude of INT64_MIN does not fit an int64_t; go through the unsigned value.
+    return MINUS + std::to_string(0 - static_cast<uint64_t>(value));
+}
+
+// The bound's mark, then its number, or "−∞" / "∞" when there is no bound.
+std::vector<LabelRun> bound_runs(const Settings& settings, bool upper) {
+    std::vector<LabelRun> runs;
+    runs.push_back(LabelRun::of_icon(upper ? 10 : 1));
+    const std::optional<int64_t>& bound = upper ? settings.target_max : settings.target_min;
+    if (bound) {
+        runs.push_back(LabelRun::of_text(number_text(*bound)));
+    } else {
+        if (!upper) runs.push_back(LabelRun::of_text(MINUS));
+        runs.push_back(LabelRun::of_icon(11));
+    }
+    return runs;
+}
+
+// A digit-coloured block whose face shows a text (the digits per puzzle may be stored out of range,
+// so not always one digit).
+void draw_text_face_block(std::vector<Element>& out, Rect r, const std::string& text, const Theme& theme) {
+    const float u = r.w / UNITS;
+    paint_block(out, r.x, r.y, r.w, theme.digit_block, theme.light, false);
+    const Rect face{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u};
+    out.emplace_back(BoxElement{face, theme.light, 0, 0, {}});
+    TextElement t;
+    t.box = face;
+    t.text = text;
+    t.size = (text.size() > 1 ? 11.0f : 17.0f) * u;
+    t.line_height = 19 * u;
+    t.weight = 700;
+    t.color = theme.digit_text;
+    out.emplace_back(std::move(t));
+}
+
+void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block, const Theme& theme) {
+    const float u = r.w / UNITS;
+    const Point c = block_face_centre(r.x, r.y, r.w);
+    if (operator_block) {
+        paint_block(out, r.x, r.y, r.w, theme.operator_block, theme.light, false);
+        const float e = 20 * u;
+        paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.light);
+    } else {
+        paint_block(out, r.x, r.y, r.w, theme.digit_block, theme.light, false);
+        out.emplace_back(BoxElement{Rect{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u}, theme.light, 0, 0, {}});
+        const float e = 16 * u;
+        paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.digit_text);
+    }
+}
+
+// The count an operator may be used, in a round badge over the block's top-right corner.
+void draw_count_badge(std::vector<Element>& out, Rect block, uint64_t count, const Theme& theme) {
+    const float D = 0.46f * block.w;
+    const Rect badge{block.x + block.w - 0.6f * D, block.y - 0.4f * D, D, D};
+    out.emplace_back(BoxElement{badge, theme.digit_block, D / 2, 0.08f * D, theme.window});
+    TextElement n;
+    n.box = badge;
+    n.text = std::to_string(count);
+    n.size = (count > 9 ? 0.45f : 0.6f) * D;
+    n.line_height = D;
+    n.weight = 700;
+    n.color = theme.button_icon;
+    out.emplace_back(std::move(n));
+}
+
+struct RowDraw {
+    ScreenFrame& frame;
+    const SettingsGrid& grid;
+    float scroll = 0;
+};
+
+void draw_item(const RowDraw& d, std::size_t row, std::size_t index, const Item& item) {
+    std::vector<Element>& out = d.frame.out;
+    const Theme& theme = d.frame.theme;
+    const GameState& state = d.frame.state;
+    Rect r = settings_place_rect(d.grid, d.frame.layout, row, index);
+    r.y -= d.scroll;
+    const float m = r.w;
+    switch (item.kind) {
+        case ItemKind::Digit:
+            draw_digit_block(out, r.x, r.y, m, item.value, theme.digit_block, theme.digit_text, theme, false);
+            break;
+        case ItemKind::Operator:
+            draw_operator_block(out, r.x, r.y, m, static_cast<Op>(item.value), theme.operator_block, theme, false);
+            break;
+        case ItemKind::QuestionDigit: draw_question_block(out, r, false, theme); break;
+        case ItemKind::QuestionOperator: draw_question_block(out, r, true, theme); break;
+        case ItemKind::Length: draw_text_face_block(out, r, std::to_string(state.settings.length), theme); break;
+        case ItemKind::Bound: {
+            const std::vector<LabelRun> runs = bound_runs(state.settings, item.value == 1);
+            // The label spans its own place and the empty one after it.
+            const Rect box{r.x, r.y, 2.14f * m, m};
+            LabelStyle style = label_style(0.45f * m, theme);
+            const float wide = label_width(runs, style, d.frame.measure);
+            if (wide > 0.95f * box.w) style.size *= 0.95f * box.w / wide;
+            draw_label(out, box, runs, style, d.frame.measure);
+            break;
+        }
+        case ItemKind::Empty: break;
+        case ItemKind::Five: {
+            const std::array<LabelRun, 1> runs = {LabelRun::of_text("(5)")};
+            draw_label(out, r, runs, label_style(0.45f * m, theme), d.frame.measure);
+            break;
+        }
+    }
+}
+
+void draw_control_row(const RowDraw& d, std::size_t row, const RowContent& content) {
+    std::vector<Element>& out = d.frame.out;
+    const GameState& state = d.frame.state;
+    const bool row_dimmed = whole_row_switch(row) && !state.settings_item_state(row, 0).active;
+    if (row_dimmed) out.emplace_back(PushOpacity{DIMMED});
+    for (std::size_t i = 0; i < content.items.size() && i < SETTINGS_ROW_PLACES[row]; ++i) {
+        const SettingsItemState item_state = state.settings_item_state(row, i);
+        const bool dimmed = !row_dimmed && !whole_row_switch(row) && !item_state.active;
+        if (dimmed) out.emplace_back(PushOpacity{DIMMED});
+        draw_item(d, row, i, content.items[i]);
+        if (dimmed) out.emplace_back(PopOpacity{});
+        if (row == SETTINGS_ROW_OPERATORS && item_state.count != 0) {
+            Rect r = settings_place_rect(d.grid, d.frame.layout, row, i);
+            r.y -= d.scroll;
+            draw_count_badge(out, r, item_state.count, d.frame.theme);
+        }
+    }
+    if (row_dimmed) out.emplace_back(PopOpacity{});
+}
+
+// Where the example puzzle is in its two-second life: the moment it appeared is restarted when it
+// is replaced. Returns its opacity, and asks for frames while it fades or a wake-up for the fade-out.
+float advance_preview(ScreenFrame& frame, PanelClocks& clocks) {
+    const double now = frame.now;
+    // A clock that went backwards restarts the example rather than freezing it.
+    if (!clocks.preview_since || now < *clocks.preview_since) clocks.preview_since = now;
+    double e = now - *clocks.preview_since;
+    if (e >= PREVIEW_SECONDS) {
+        frame.state.refresh_preview();
+        clocks.preview_since = now;
+        e = 0;
+    }
+    double opacity = std::clamp(std::min(e / PREVIEW_FADE, (PREVIEW_SECONDS - e) / PREVIEW_FADE), 0.0, 1.0);
+    // Right after an edit e is 0.3 give or take a rounding error: that is full opacity already.
+    if (opacity > 1 - 1e-6) opacity = 1;
+    if (opacity < 1) {
+        frame.animate = true;
+    } else {
+        frame.wake.schedule_wake(std::max(PREVIEW_SECONDS - PREVIEW_FADE - e, 0.0));
+    }
+    return static_cast<float>(opacity);
+}
+
+void draw_example(const RowDraw& d, float opacity) {
+    const GameState& state = d.frame.state;
+    if (!state.preview || !(opacity > 0)) return;
+    const Puzzle& puzzle = *state.preview;
+    const Layout& lay = d.frame.layout;
+    const Theme& theme = d.frame.theme;
+    const SettingsRowPlace at = settings_row_place(d.grid, SETTINGS_ROW_EXAMPLE);
+    const float cw = d.grid.panel.column_width, N = lay.block;
+    const std::string target = std::to_string(puzzle.target);
+    const float k = static_cast<float>(puzzle.digits.size() + target.size() + 1);
+    const float m0 = std::min(N, 0.92f * cw / 1.14f);
+    const float mp = std::min(0.7f * m0, 0.9f * cw / (1.14f * k + 0.14f));
+    const float gp = 0.14f * mp;
+    const float pitch = mp + gp;
+    const float x0 = at.left + (cw - k * pitch - gp) / 2;
+    const float y = at.items_top + (N - mp) / 2 - d.scroll;
+
+    std::vector<Element>& out = d.frame.out;
+    out.emplace_back(PushOpacity{opacity});
+    float x = x0;
+    for (uint8_t digit : puzzle.digits) {
+        draw_digit_block(out, x, y, mp, digit, theme.digit_block, theme.digit_text, theme, false);
+        x += pitch;
+    }
+    const float sign_x = x + gp;
+    draw_sign(out, sign_x, y, mp, theme.ink, theme);
+    draw_target_blocks(out, sign_x + pitch, y, mp, pitch, puzzle.target, theme.ink, theme);
+    out.emplace_back(PopOpacity{});
+}
+
+void draw_row_title(const RowDraw& d, std::size_t row, const std::string& title) {
+    const Theme& theme = d.frame.theme;
+    const float T = d.frame.layout.text_unit;
+    const SettingsRowPlace at = settings_row_place(d.grid, row);
+    const std::array<LabelRun, 1> runs = {LabelRun::of_text(title)};
+    LabelStyle style;
+    style.size = 0.8f * T;
+    style.color = theme.ink;
+    style.opacity = theme.label_opacity(0.8f);
+    draw_label(d.frame.out, Rect{at.left, at.title_top - d.scroll, d.grid.panel.column_width, 0.96f * T}, runs,
+               style, d.frame.measure);
+}
+
+}  // namespace
+
 void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks) {
-    if (!clocks.preview_since) clocks.preview_since = frame.now;
-    draw_icon_button(frame.out, frame.layout.header_buttons[0], 2, frame.theme);
+    const Layout& lay = frame.layout;
+    const SettingsGrid grid = settings_grid(lay);
+    // A resize can leave the offset past the end of a now shorter list.
+    frame.state.history_scroll = settings_scroll(frame.state, lay);
+    const RowDraw d{frame, grid, frame.state.history_scroll};
+    const float preview_opacity = advance_preview(frame, clocks);
+
+    const float top = grid.panel.top;
+    frame.out.emplace_back(PushClip{Rect{0, top, lay.width, std::max(lay.bottom - top, 0.0f)}});
+    const std::array<RowContent, SETTINGS_PANEL_ROWS> rows = settings_rows();
+    for (std::size_t row = 0; row < SETTINGS_PANEL_ROWS; ++row) {
+        const float title_top = settings_row_place(grid, row).title_top - d.scroll;
+        // Rows wholly outside the clip are not built at all.
+        if (title_top > lay.bottom || title_top + grid.pitch < top) continue;
+        draw_row_title(d, row, rows[row].title);
+        if (row == SETTINGS_ROW_EXAMPLE) {
+            draw_example(d, preview_opacity);
+        } else {
+            draw_control_row(d, row, rows[row]);
+        }
+    }
+    frame.out.emplace_back(PopClip{});
+
+    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
 }
 
-Control settings_control_at(Point p, const GameState&, const Layout& layout) {
+Control settings_control_at(Point p, const GameState& state, const Layout& layout) {
     if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    const SettingsGrid grid = settings_grid(layout);
+    // What scrolled under the header or past the bottom is not shown, so it cannot be hit.
+    if (p.y < grid.panel.top || p.y > layout.bottom) return control::Nothing{};
+    const Point c{p.x, p.y + settings_scroll(state, layout)};
+    for (std::size_t row = 0; row < SETTINGS_ROWS; ++row) {
+        for (std::size_t item = 0; item < SETTINGS_ROW_PLACES[row]; ++item) {
+            const Rect r = settings_place_rect(grid, layout, row, item);
+            const float m = r.w;
+            if (c.x >= r.x - 0.07f * m && c.x <= r.x + 1.07f * m && c.y >= r.y - 0.27f * m &&
+                c.y <= r.y + m + 0.27f * m) {
+                return control::SettingsPlace{row, item};
+            }
+        }
+    }
     return control::Nothing{};
-}
-
-float settings_max_scroll(const GameState&, const Layout&) {
-    return 0;
 }
 
 }  // namespace tallyrow

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/view/panel_layout.hpp"
+#include "game/view/screens.hpp"
+#include "panel_support.hpp"
+
+namespace tallyrow::panel_test {
+namespace {
+
+class HelpPanelTest : public PanelTest {
+protected:
+    void open_help() {
+        open_from_menu(0);
+        ASSERT_TRUE(view->state().help_open);
+    }
+    Frame draw_at(double t) {
+        now = t;
+        return draw();
+    }
+    bool sign_is_green(const Frame& frame) const { return fills_with(frame, view->theme().solved); }
+};
+
+TEST_F(HelpPanelTest, AnimatesWhileShownAndStopsOnceClosed) {
+    start();
+    open_help();
+    Frame frame = draw();
+    EXPECT_TRUE(frame.wants_animation_frame);
+    const TextElement* title = find_text(frame, "How to play");
+    ASSERT_TRUE(title);
+    EXPECT_FLOAT_EQ(title->size, std::min(layout().text_unit, (layout().header_buttons[3].x - 0.4f * layout().header_size() - layout().gap) / 6.6f));
+
+    tap_header(0);
+    EXPECT_FALSE(view->state().help_open);
+    EXPECT_TRUE(view->state().menu_open);
+    frame = draw_at(now + 1);
+    EXPECT_FALSE(frame.wants_animation_frame);
+    EXPECT_FALSE(frame.wake_at);
+}
+
+TEST_F(HelpPanelTest, SignTurnsGreenHalfWayAndTheCycleRestartsAtEachOpening) {
+    start();
+    open_help();  // the cycle starts at the panel's first draw
+    const double opened = now;
+    EXPECT_FALSE(sign_is_green(draw_at(opened + 1.49)));
+    EXPECT_TRUE(sign_is_green(draw_at(opened + 1.5)));
+    EXPECT_TRUE(sign_is_green(draw_at(opened + 2.99)));
+    EXPECT_FALSE(sign_is_green(draw_at(opened + 3.0))) << "and back at the start of the next cycle";
+    EXPECT_TRUE(sign_is_green(draw_at(opened + 4.6)));
+
+    tap_header(0);
+    now = opened + 10.6;  // 1.6 s into a cycle, had the clock kept running
+    open_help();
+    EXPECT_FALSE(sign_is_green(draw()));
+    EXPECT_TRUE(sign_is_green(draw_at(now + 1.55)));
+}
+
+TEST_F(HelpPanelTest, MinusBlockComesDownIntoTheGap) {
+    start();
+    open_help();
+    const double opened = now;
+    const HelpBand band = help_band(layout(), 1);
+    const float b = band.block, g = 0.14f * b, p = b + g, top = band.blocks_top;
+    const float a = band.left + (band.width - (3 * p - g)) / 2;
+    const float z = band.left + (band.width - (4 * p - g)) / 2;
+    const float raised = 1.08f * b;
+
+    // Before 0.4 s: 4 2 7 close together, the minus raised above the gap-to-be.
+    Frame frame = draw_at(opened + 0.2);
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(z + 2 * p - 0.04f * b, top - 0.85f * b - 0.04f * b, raised)), 0);
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(a + 2 * p, top, b)), 0) << "the 7 next to the 2";
+
+    // From 1.3 s: landed and resting in the row, the 7 moved aside.
+    frame = draw_at(opened + 1.3);
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(z + 2 * p, top, b)), 0);
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(z + 3 * p, top, b)), 0);
+}
+
+TEST_F(HelpPanelTest, JoinedNumberFadesIn) {
+    start();
+    open_help();
+    const double opened = now;
+    auto shown = [this](const Frame& frame) -> float {
+        for (std::size_t i = 0; i < frame.elements.size(); ++i) {
+            const auto* t = std::get_if<TextElement>(&frame.elements[i]);
+            if (t && t->text == "(42)") return opacity_at(frame, i);
+        }
+        return 0;
+    };
+    EXPECT_FLOAT_EQ(shown(draw_at(opened + 0.3)), 0);
+    EXPECT_NEAR(shown(draw_at(opened + 0.85)), 0.5f, 1e-5);  // half-way through the eased slide
+    EXPECT_FLOAT_EQ(shown(draw_at(opened + 2.0)), 1);
+}
+
+TEST(HelpBands, FourRowsTallTwoByTwoWide) {
+    const Layout tall = compute_layout({}, 3, 4, 430, 860);
+    for (std::size_t row = 0; row < HELP_ROWS; ++row) {
+        const HelpBand band = help_band(tall, row);
+        EXPECT_FLOAT_EQ(band.left, 0);
+        EXPECT_FLOAT_EQ(band.width, 430);
+        if (row > 0) {
+            EXPECT_GT(band.sentence.y, help_band(tall, row - 1).blocks_top);
+        }
+    }
+    const Layout wide = compute_layout({}, 3, 4, 1280, 800);
+    EXPECT_FLOAT_EQ(help_band(wide, 1).left, 640);
+    EXPECT_FLOAT_EQ(help_band(wide, 1).sentence.y, help_band(wide, 0).sentence.y);
+    EXPECT_FLOAT_EQ(help_band(wide, 2).left, 0);
+    EXPECT_GT(help_band(wide, 2).sentence.y, help_band(wide, 0).blocks_top);
+    // The illustration's seven blocks fit their column.
+    for (const Layout& lay : {tall, wide}) {
+        const HelpBand band = help_band(lay, 3);
+        EXPECT_LE(7 * 1.14f * band.block, band.width);
+    }
+}
+
+TEST(HelpBands, TinyWindowDrawsNothingNegative) {
+    const Layout lay = compute_layout({}, 3, 4, 320, 60);
+    for (std::size_t row = 0; row < HELP_ROWS; ++row) {
+        const HelpBand band = help_band(lay, row);
+        EXPECT_GE(band.block, 0);
+        EXPECT_GE(band.text_size, 0);
+    }
+}
+
+}  // namespace
+}  // namespace tallyrow::panel_test
