@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "desktop/log.hpp"
+
 namespace tallyrow {
 
 namespace {
@@ -55,6 +57,11 @@ void GameWindow::paintEvent(QPaintEvent*) {
     painter.end();
     schedule(frame, now);
     publish_clipboard();
+    if (!painted_) {
+        painted_ = true;
+        game_logger()->debug("first frame painted ({}x{}, {} elements)", width(), height(),
+                             frame.elements.size());
+    }
 }
 
 QImage GameWindow::render(qreal device_pixel_ratio) {

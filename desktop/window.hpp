@@ -52,6 +52,7 @@ class GameWindow : public QRasterWindow {
     QTimer frame_timer_;  // the next animation frame
     QTimer wake_timer_;   // the frame's wake-up deadline
     bool held_ = false;
+    bool painted_ = false;
 };
 
 }  // namespace tallyrow

@@ -7,6 +7,7 @@
 #include <QPointingDevice>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "desktop/app.hpp"
 #include "game/view/shapes.hpp"
@@ -193,6 +194,16 @@ TEST_F(WindowTest, ClipboardTextFromTheViewIsPublished) {
               "Tallyrow 1:05 https://example.org/#abc");
     EXPECT_FALSE(view.clipboard.has_value());
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(40, 50));
+}
+
+TEST(WindowCloseTest, ClosingTheLastWindowQuitsWithStatusZero) {
+    RecordingView view;
+    auto window = open_window(view, WindowSettings{});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace
