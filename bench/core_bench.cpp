@@ -1,3 +1,4 @@
+// Fast and literal (reference) side by side; compare the pairs named …/fast and …/literal.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -5,27 +6,44 @@
 
 #include "core/eval.hpp"
 #include "core/puzzle.hpp"
+#include "core/reference.hpp"
 #include "core/solve.hpp"
 
 namespace tallyrow {
 namespace {
 
+using GenerateFn = Puzzle (*)(const Settings&, Rng&);
+using SolveFn = std::optional<Row> (*)(std::span<const uint8_t>, int64_t, std::span<const Op>,
+                                       bool);
+
 void BM_EvaluateNineBlocks(benchmark::State& state) {
     // 9 − 8 ÷ 7 × 6 + 5: every kind, fractions on the way.
-    const Row row{Token::digit(9), Token::op(Op::Sub), Token::digit(8), Token::op(Op::Div),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(6), Token::op(Op::Add),
-                  Token::digit(5)};
+    const Row row{Token::digit(9),    Token::op(Op::Sub), Token::digit(8),
+                  Token::op(Op::Div), Token::digit(7),    Token::op(Op::Mul),
+                  Token::digit(6),    Token::op(Op::Add), Token::digit(5)};
     for (auto _ : state) benchmark::DoNotOptimize(evaluate(row));
 }
 BENCHMARK(BM_EvaluateNineBlocks);
 
-void BM_SolveMissFiveDistinct(benchmark::State& state) {
+void BM_SolveMissFiveDistinct(benchmark::State& state, SolveFn solve_fn) {
     // No row of 1 2 3 4 5 reaches this, so every arrangement and filling is tried.
     const std::vector<uint8_t> digits{1, 2, 3, 4, 5};
     const std::vector<Op> pool = default_ops();
-    for (auto _ : state) benchmark::DoNotOptimize(solve(digits, 99991, pool, true));
+    for (auto _ : state) benchmark::DoNotOptimize(solve_fn(digits, 99991, pool, true));
 }
-BENCHMARK(BM_SolveMissFiveDistinct)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveMissFiveDistinct, fast, &solve)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SolveMissFiveDistinct, literal, &reference::solve)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SolveHitFiveDistinct(benchmark::State& state, SolveFn solve_fn) {
+    // 56 − 7 × 9 + 8 = 1, found in the 24th arrangement of 5 6 7 8 9.
+    const std::vector<uint8_t> digits{9, 8, 7, 6, 5};
+    const std::vector<Op> pool = default_ops();
+    for (auto _ : state) benchmark::DoNotOptimize(solve_fn(digits, 1, pool, true));
+}
+BENCHMARK_CAPTURE(BM_SolveHitFiveDistinct, fast, &solve)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SolveHitFiveDistinct, literal, &reference::solve)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DailyPuzzle(benchmark::State& state) {
     uint64_t day = 20000;
@@ -33,34 +51,88 @@ void BM_DailyPuzzle(benchmark::State& state) {
 }
 BENCHMARK(BM_DailyPuzzle);
 
-void run_generate(benchmark::State& state, const Settings& settings) {
+void run_generate(benchmark::State& state, GenerateFn generate_fn, const Settings& settings) {
     Rng rng(12345);
-    for (auto _ : state) benchmark::DoNotOptimize(generate(settings, rng));
+    for (auto _ : state) benchmark::DoNotOptimize(generate_fn(settings, rng));
 }
 
-void BM_GenerateDefault(benchmark::State& state) { run_generate(state, Settings{}); }
-BENCHMARK(BM_GenerateDefault);
+void BM_GenerateDefault(benchmark::State& state, GenerateFn fn) {
+    run_generate(state, fn, Settings{});
+}
+BENCHMARK_CAPTURE(BM_GenerateDefault, fast, &generate);
+BENCHMARK_CAPTURE(BM_GenerateDefault, literal, &reference::generate);
 
-void BM_GenerateFiveNoTrivial(benchmark::State& state) {
+void BM_GenerateFiveNoTrivial(benchmark::State& state, GenerateFn fn) {
     Settings s;
     s.length = 5;
     s.max_ops = 4;
     s.no_trivial = true;
-    run_generate(state, s);
+    run_generate(state, fn, s);
 }
-BENCHMARK(BM_GenerateFiveNoTrivial)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateFiveNoTrivial, fast, &generate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateFiveNoTrivial, literal, &reference::generate)
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_GenerateNoTrivialUnreachableRange(benchmark::State& state) {
-    // 4 999 failed attempts, each running the spare-1 test when the digits hold a 1.
+void BM_GenerateNoTrivialUnreachable(benchmark::State& state, GenerateFn fn) {
+    // 4 999 failed attempts; the literal runs the spare-1 test in each whose digits hold a 1.
     Settings s;
-    s.length = state.range(0);
-    s.max_ops = s.length - 1;
+    s.length = 5;
+    s.max_ops = 4;
     s.no_trivial = true;
     s.target_min = 1000000000;
     s.target_max = 1000000000;
-    run_generate(state, s);
+    run_generate(state, fn, s);
 }
-BENCHMARK(BM_GenerateNoTrivialUnreachableRange)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateNoTrivialUnreachable, fast, &generate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateNoTrivialUnreachable, literal, &reference::generate)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GeneratePanelSpareOnes(benchmark::State& state, GenerateFn fn) {
+    // One of the slowest settings the panel can produce (found by sampling): only ones, a small
+    // range, so most candidates in range have a spare 1 and the spare-1 test runs thousands of
+    // times.
+    Settings s;
+    s.length = 5;
+    s.max_ops = 4;
+    s.limits = {2, 3, 1, 0};
+    s.numbers = {1};
+    s.no_trivial = true;
+    s.target_min = -99;
+    s.target_max = 9;
+    run_generate(state, fn, s);
+}
+BENCHMARK_CAPTURE(BM_GeneratePanelSpareOnes, fast, &generate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneratePanelSpareOnes, literal, &reference::generate)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GeneratePanelNoZero(benchmark::State& state, GenerateFn fn) {
+    // Without − nothing is negative, and without 0 digits nothing is 0: the range −999…0 is never
+    // met, so all 4 999 attempts fail before the range is dropped.
+    Settings s;
+    s.length = 5;
+    s.max_ops = 4;
+    s.limits = {std::nullopt, std::nullopt, 1, 0};
+    s.numbers = {3, 5, 7, 8};
+    s.target_min = -999;
+    s.target_max = 0;
+    run_generate(state, fn, s);
+}
+BENCHMARK_CAPTURE(BM_GeneratePanelNoZero, fast, &generate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneratePanelNoZero, literal, &reference::generate)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GenerateNeverWhole(benchmark::State& state, GenerateFn fn) {
+    // Stored settings with no whole-number candidate: 10 000 attempts, then a default puzzle.
+    Settings s;
+    s.length = 3;
+    s.min_ops = 2;
+    s.limits = {0, std::nullopt, 0, 0};
+    s.numbers = {7};
+    run_generate(state, fn, s);
+}
+BENCHMARK_CAPTURE(BM_GenerateNeverWhole, fast, &generate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateNeverWhole, literal, &reference::generate)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallyrow

@@ -1,6 +1,7 @@
 #include "core/puzzle.hpp"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "core/solve.hpp"
@@ -42,33 +43,82 @@ Plan make_plan(const Settings& s) {
     return p;
 }
 
-std::vector<Op> without_one(const std::vector<Op>& pool, Op op) {
-    std::vector<Op> rest = pool;
-    rest.erase(std::find(rest.begin(), rest.end(), op));
-    return rest;
-}
-
-// The spare-1 test: the puzzle stays solvable without one 1 and one × or ÷ block.
-bool has_spare_one(const std::vector<uint8_t>& digits, int64_t target,
-                   const std::vector<Op>& pool) {
-    auto one = std::find(digits.begin(), digits.end(), uint8_t{1});
-    if (one == digits.end()) return false;
-    std::vector<uint8_t> reduced = digits;
-    reduced.erase(reduced.begin() + (one - digits.begin()));
-    if (reduced.empty() || pool.empty()) return false;
-    for (Op op : {Op::Mul, Op::Div}) {
-        if (std::find(pool.begin(), pool.end(), op) == pool.end()) continue;
-        if (solve(reduced, target, without_one(pool, op), false)) return true;
+// Answers of the spare-1 test already computed in one `generate` call. The answer depends on the
+// reduced digits as a multiset, the target and the pool, and within one call the pool is fixed.
+class SpareOneTest {
+  public:
+    // `gaps`: the gaps of a row of the reduced digits.
+    SpareOneTest(const std::vector<Op>& pool, std::size_t gaps) : gaps_(gaps) {
+        for (Op op : {Op::Mul, Op::Div}) {
+            auto at = std::find(pool.begin(), pool.end(), op);
+            if (at == pool.end()) continue;
+            std::vector<Op> rest = pool;
+            rest.erase(rest.begin() + (at - pool.begin()));
+            // Without a × the pool without one ÷ may still hold the same kinds and enough blocks:
+            // then the second search would repeat the first.
+            if (!variants_.empty() && same_for(variants_.back(), rest)) continue;
+            variants_.push_back(std::move(rest));
+        }
     }
-    return false;
-}
+
+    // The puzzle can still be solved without one 1 and one × or ÷ block.
+    bool spare(const std::vector<uint8_t>& digits, int64_t target) {
+        auto one = std::find(digits.begin(), digits.end(), uint8_t{1});
+        if (one == digits.end() || variants_.empty()) return false;
+        reduced_.assign(digits.begin(), digits.end());
+        reduced_.erase(reduced_.begin() + (one - digits.begin()));
+        if (reduced_.empty()) return false;
+        std::sort(reduced_.begin(), reduced_.end());
+        // Up to 16 digits of 1 to 9 pack into one word; longer lists are rare enough to search
+        // every time.
+        if (reduced_.size() > 16) return search(target);
+        uint64_t packed = 0;
+        for (uint8_t d : reduced_) packed = packed << 4 | d;
+        auto [it, fresh] = known_.try_emplace({packed, target}, false);
+        if (fresh) it->second = search(target);
+        return it->second;
+    }
+
+  private:
+    bool search(int64_t target) const {
+        for (const auto& pool : variants_) {
+            if (has_solution(reduced_, target, pool, false)) return true;
+        }
+        return false;
+    }
+
+    // Two pools allow the same rows of `gaps` gaps when every kind has min(blocks, gaps) alike.
+    bool same_for(const std::vector<Op>& a, const std::vector<Op>& b) const {
+        for (Op op : OPERATOR_ORDER) {
+            auto ca = static_cast<std::size_t>(std::count(a.begin(), a.end(), op));
+            auto cb = static_cast<std::size_t>(std::count(b.begin(), b.end(), op));
+            if (std::min(ca, gaps_) != std::min(cb, gaps_)) return false;
+        }
+        return true;
+    }
+
+    std::size_t gaps_;
+    std::vector<std::vector<Op>> variants_;
+    std::vector<uint8_t> reduced_;
+    std::map<std::pair<uint64_t, int64_t>, bool> known_;
+};
 
 // Attempts 1 … `last_attempt` of the generator; empty when none of them succeeds.
 std::optional<Puzzle> run_attempts(const Settings& settings, Rng& rng, uint32_t last_attempt) {
     const Plan p = make_plan(settings);
+    SpareOneTest spare_one(p.pool, p.n >= 2 ? p.n - 2 : 0);
     std::vector<uint8_t> digits(p.n);
     std::vector<Op> chosen;
-    std::vector<std::vector<uint8_t>> groups;
+    // Groups are chains of digit positions: first and last position, and each position's
+    // successor, so joining two groups is one link instead of copying digits.
+    struct Group {
+        std::size_t first;
+        std::size_t last;
+    };
+    std::vector<Group> groups;
+    std::vector<std::size_t> next_in_group(p.n);
+    Row row;
+    row.reserve(2 * p.n);
     for (uint32_t attempt = 1; attempt <= last_attempt; ++attempt) {
         for (auto& d : digits) d = p.allowed[rng.below(p.allowed.size())];
         const std::size_t k_ops = p.lo + rng.below(p.hi - p.lo + 1);
@@ -86,35 +136,44 @@ std::optional<Puzzle> run_attempts(const Settings& settings, Rng& rng, uint32_t 
             chosen.push_back(OPERATOR_ORDER[k]);
         }
 
-        groups.assign(p.n, {});
-        for (std::size_t i = 0; i < p.n; ++i) groups[i] = {digits[i]};
-        while (groups.size() > k_ops + 1) {
-            rng.shuffle(std::span(groups));
-            std::vector<uint8_t> joined = std::move(groups[0]);
-            joined.insert(joined.end(), groups[1].begin(), groups[1].end());
-            groups.erase(groups.begin(), groups.begin() + 2);
-            groups.push_back(std::move(joined));
+        groups.clear();
+        for (std::size_t i = 0; i < p.n; ++i) {
+            groups.push_back({i, i});
+            next_in_group[i] = p.n;
         }
-        rng.shuffle(std::span(groups));
+        std::size_t front = 0;  // groups before `front` have been joined away
+        while (groups.size() - front > k_ops + 1) {
+            rng.shuffle(std::span(groups).subspan(front));
+            Group a = groups[front];
+            Group b = groups[front + 1];
+            next_in_group[a.last] = b.first;
+            front += 2;
+            groups.push_back({a.first, b.last});
+        }
+        auto live = std::span(groups).subspan(front);
+        rng.shuffle(live);
 
-        Row row;
-        row.reserve(p.n + k_ops);
-        for (std::size_t g = 0; g < groups.size(); ++g) {
+        row.clear();
+        for (std::size_t g = 0; g < live.size(); ++g) {
             if (g > 0) row.push_back(Token::op(chosen[g - 1]));
-            for (uint8_t d : groups[g]) row.push_back(Token::digit(d));
+            for (std::size_t i = live[g].first; i != p.n; i = next_in_group[i]) {
+                row.push_back(Token::digit(digits[i]));
+            }
         }
 
         auto value = evaluate(row);
         if (!value || value->den != 1) continue;
         const int64_t target = value->num;
         if (attempt < MAX_ATTEMPTS) {
-            if (settings.no_trivial && has_spare_one(digits, target, p.pool)) continue;
+            // The range is tested before the spare 1: both only fail the attempt and draw nothing,
+            // and the range is far cheaper.
             if (settings.target_min && target < *settings.target_min) continue;
             if (settings.target_max && target > *settings.target_max) continue;
+            if (settings.no_trivial && spare_one.spare(digits, target)) continue;
         }
         std::vector<uint8_t> shown = digits;
         rng.shuffle(std::span(shown));
-        return Puzzle{std::move(shown), std::move(row), target, p.pool};
+        return Puzzle{std::move(shown), row, target, p.pool};
     }
     return std::nullopt;
 }

@@ -15,4 +15,8 @@ namespace tallyrow {
 std::optional<Row> solve(std::span<const uint8_t> digits, int64_t target, std::span<const Op> pool,
                          bool require_operator);
 
+// Whether `solve` would find a row; faster, because any row will do.
+bool has_solution(std::span<const uint8_t> digits, int64_t target, std::span<const Op> pool,
+                  bool require_operator);
+
 }  // namespace tallyrow
