@@ -1,7 +1,10 @@
 // Fast and literal (reference) side by side; compare the pairs named …/fast and …/literal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "core/eval.hpp"
@@ -132,6 +135,76 @@ void BM_GenerateNeverWhole(benchmark::State& state, GenerateFn fn) {
 }
 BENCHMARK_CAPTURE(BM_GenerateNeverWhole, fast, &generate)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GenerateNeverWhole, literal, &reference::generate)
+    ->Unit(benchmark::kMillisecond);
+
+
+// Thread CPU time, so that other processes on a shared machine do not count.
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// Settings the panel can produce: 2 to 5 digits (5 half the time) with max_ops = digits − 1,
+// per-operator caps, any non-empty digit set (often with a 1), spare ones refused three times in
+// four, and the fixed target bound choices.
+Settings panel_sample(Rng& pick) {
+    static constexpr std::array<std::optional<int64_t>, 9> kMin = {std::nullopt, -999, -99, -9, 0,
+                                                                    1, 10, 100, 1000};
+    static constexpr std::array<std::optional<int64_t>, 6> kMax = {0, 9, 99, 999, 9999,
+                                                                   std::nullopt};
+    Settings s;
+    s.length = pick.below(2) == 0 ? 5 : 2 + pick.below(4);
+    s.max_ops = s.length - 1;
+    const uint64_t gaps = s.length - 1;
+    do {
+        for (auto& limit : s.limits) {
+            uint64_t v = pick.below(gaps + 2);
+            limit = v > gaps ? std::nullopt : std::optional<uint8_t>(static_cast<uint8_t>(v));
+        }
+    } while (std::all_of(s.limits.begin(), s.limits.end(), [](auto l) { return l && *l == 0; }));
+    uint64_t mask = 1 + pick.below(511);
+    if (pick.below(3) == 0) mask = 1 | (uint64_t{1} << pick.below(9));
+    s.numbers.clear();
+    for (uint8_t d = 1; d <= 9; ++d) {
+        if (mask >> (d - 1) & 1) s.numbers.push_back(d);
+    }
+    s.no_trivial = pick.below(4) != 0;
+    do {
+        s.target_min = kMin[pick.below(kMin.size())];
+        s.target_max = kMax[pick.below(kMax.size())];
+    } while (s.target_min && s.target_max && *s.target_min > *s.target_max);
+    return s;
+}
+
+void BM_GeneratePanelSample(benchmark::State& state, GenerateFn fn) {
+    // One puzzle each for a fixed sample of panel settings; the counters give the slowest and the
+    // mean single call in thread CPU milliseconds.
+    const int count = static_cast<int>(state.range(0));
+    double worst = 0;
+    double total = 0;
+    for (auto _ : state) {
+        Rng pick(2026);
+        for (int i = 0; i < count; ++i) {
+            Settings s = panel_sample(pick);
+            Rng rng(pick.next_u64());
+            double start = cpu_ms();
+            benchmark::DoNotOptimize(fn(s, rng));
+            double took = cpu_ms() - start;
+            worst = std::max(worst, took);
+            total += took;
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / (static_cast<double>(count) * state.iterations());
+}
+BENCHMARK_CAPTURE(BM_GeneratePanelSample, fast, &generate)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeneratePanelSample, literal, &reference::generate)
+    ->Arg(1000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
