@@ -19,16 +19,20 @@ using json = nlohmann::json;
 
 std::string_view op_name(Op op) {
     switch (op) {
-        case Op::Add: return "Add";
-        case Op::Sub: return "Sub";
-        case Op::Mul: return "Mul";
-        case Op::Div: return "Div";
+        case Op::Add:
+            return "Add";
+        case Op::Sub:
+            return "Sub";
+        case Op::Mul:
+            return "Mul";
+        case Op::Div:
+            return "Div";
     }
     return "Add";
 }
 
 class Writer {
-public:
+  public:
     std::string take() { return std::move(out_); }
 
     Writer& raw(std::string_view text) {
@@ -151,7 +155,7 @@ public:
         return raw("}");
     }
 
-private:
+  private:
     std::string out_;
 };
 
@@ -192,12 +196,17 @@ bool read_i64(const json& j, int64_t& out) {
 
 bool read_f64(const json& j, double& out) {
     switch (j.type()) {
-        case json::value_t::number_float: out = j.get<double>(); return true;
-        case json::value_t::number_integer: out = static_cast<double>(j.get<int64_t>()); return true;
+        case json::value_t::number_float:
+            out = j.get<double>();
+            return true;
+        case json::value_t::number_integer:
+            out = static_cast<double>(j.get<int64_t>());
+            return true;
         case json::value_t::number_unsigned:
             out = static_cast<double>(j.get<uint64_t>());
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -277,7 +286,9 @@ bool read_token(const json& j, Token& out) {
     return false;
 }
 
-bool read_tokens(const json& j, Row& out) { return read_array(j, out, read_token); }
+bool read_tokens(const json& j, Row& out) {
+    return read_array(j, out, read_token);
+}
 
 bool read_digits(const json& j, std::vector<uint8_t>& out) {
     return read_array(j, out, read_unsigned<uint8_t>);
@@ -343,14 +354,14 @@ bool read_puzzle(const json& j, Puzzle& out) {
     out = Puzzle{};
     out.ops = default_ops();
     return read_record(
-        j, {
-               {"digits", Need::Required, [&](const json& v) { return read_digits(v, out.digits); }},
-               {"solution", Need::Required,
-                [&](const json& v) { return read_tokens(v, out.solution); }},
-               {"target", Need::Required, [&](const json& v) { return read_i64(v, out.target); }},
-               {"ops", Need::Optional,
-                [&](const json& v) { return read_array(v, out.ops, read_op); }},
-           });
+        j,
+        {
+            {"digits", Need::Required, [&](const json& v) { return read_digits(v, out.digits); }},
+            {"solution", Need::Required,
+             [&](const json& v) { return read_tokens(v, out.solution); }},
+            {"target", Need::Required, [&](const json& v) { return read_i64(v, out.target); }},
+            {"ops", Need::Optional, [&](const json& v) { return read_array(v, out.ops, read_op); }},
+        });
 }
 
 bool read_limits(const json& j, std::array<std::optional<uint8_t>, 4>& out) {
@@ -401,18 +412,18 @@ bool read_stats(const json& j, Stats& out) {
 bool read_entry(const json& j, Entry& out) {
     out = Entry{};
     return read_record(
-        j, {
-               {"puzzle", Need::Required, [&](const json& v) { return read_puzzle(v, out.puzzle); }},
-               {"solved", Need::RequiredInArray,
-                [&](const json& v) { return read_nullable(v, out.solved, read_tokens); }},
-               {"streak", Need::Required,
-                [&](const json& v) { return read_unsigned(v, out.streak); }},
-               {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
-               {"time", Need::Optional,
-                [&](const json& v) { return read_nullable(v, out.time, read_f32); }},
-               {"daily", Need::Optional,
-                [&](const json& v) { return read_nullable(v, out.daily, read_unsigned<uint64_t>); }},
-           });
+        j,
+        {
+            {"puzzle", Need::Required, [&](const json& v) { return read_puzzle(v, out.puzzle); }},
+            {"solved", Need::RequiredInArray,
+             [&](const json& v) { return read_nullable(v, out.solved, read_tokens); }},
+            {"streak", Need::Required, [&](const json& v) { return read_unsigned(v, out.streak); }},
+            {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
+            {"time", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.time, read_f32); }},
+            {"daily", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.daily, read_unsigned<uint64_t>); }},
+        });
 }
 
 bool read_saved_game(const json& j, SavedGame& out) {
@@ -432,11 +443,15 @@ bool read_saved_game(const json& j, SavedGame& out) {
             {"taken", Need::Optional,
              [&](const json& v) { return read_nullable(v, out.taken, read_f64); }},
             {"challenge", Need::Optional,
-             [&](const json& v) { return read_nullable(v, out.challenge, read_unsigned<uint32_t>); }},
+             [&](const json& v) {
+                 return read_nullable(v, out.challenge, read_unsigned<uint32_t>);
+             }},
             {"daily_day", Need::Optional,
              [&](const json& v) { return read_unsigned(v, out.daily_day); }},
             {"daily_of", Need::Optional,
-             [&](const json& v) { return read_nullable(v, out.daily_of, read_unsigned<uint64_t>); }},
+             [&](const json& v) {
+                 return read_nullable(v, out.daily_of, read_unsigned<uint64_t>);
+             }},
             {"settings", Need::Optional,
              [&](const json& v) { return read_settings(v, out.settings); }},
             {"show_total", Need::Optional,
@@ -476,9 +491,13 @@ SavedGame saved_game(const GameState& state) {
     return game;
 }
 
-std::string write_game(const SavedGame& game) { return Writer().game(game).take(); }
+std::string write_game(const SavedGame& game) {
+    return Writer().game(game).take();
+}
 
-std::string write_game(const GameState& state) { return write_game(saved_game(state)); }
+std::string write_game(const GameState& state) {
+    return write_game(saved_game(state));
+}
 
 std::string write_history(std::span<const Entry> history) {
     Writer writer;
@@ -491,8 +510,9 @@ std::optional<SavedGame> read_game(std::string_view text) {
 }
 
 std::optional<std::vector<Entry>> read_history(std::string_view text) {
-    return read_document<std::vector<Entry>>(
-        text, [](const json& j, std::vector<Entry>& out) { return read_array(j, out, read_entry); });
+    return read_document<std::vector<Entry>>(text, [](const json& j, std::vector<Entry>& out) {
+        return read_array(j, out, read_entry);
+    });
 }
 
 std::string_view read_theme(std::string_view text) {
@@ -501,7 +521,9 @@ std::string_view read_theme(std::string_view text) {
     return "autumn";
 }
 
-void save_game(Host& host, const GameState& state) { host.save(GAME_KEY, write_game(state)); }
+void save_game(Host& host, const GameState& state) {
+    host.save(GAME_KEY, write_game(state));
+}
 
 void save_history(Host& host, const GameState& state) {
     host.save(HISTORY_KEY, write_history(state.history));

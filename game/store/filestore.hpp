@@ -22,7 +22,7 @@ std::filesystem::path key_file(const std::filesystem::path& data_dir, std::strin
 // One file per key in the data directory, replaced whole on every save, with a read-only
 // fallback to the older single "state.json" that maps keys to documents.
 class FileStore {
-public:
+  public:
     // Reads "state.json" once; with no directory nothing is ever read or written.
     static FileStore open(std::optional<std::filesystem::path> data_dir);
 
@@ -37,7 +37,7 @@ public:
     // a warning and leaves the previous document in place.
     void save(std::string_view key, std::string_view value);
 
-private:
+  private:
     std::optional<std::filesystem::path> dir_;
     std::map<std::string, std::string, std::less<>> legacy_;
 };

@@ -25,7 +25,7 @@ struct Insets {
 // The game's one way to its platform: storage, screen insets, feedback, sharing and the link the
 // program was opened with. Called from the UI thread only.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The document stored under `key`, or none.
@@ -43,7 +43,7 @@ public:
 
 // Keeps everything in memory and records what the game asked of it.
 class MemoryHost final : public Host {
-public:
+  public:
     std::map<std::string, std::string, std::less<>> documents;
     std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
     std::vector<uint8_t> feedbacks;
@@ -63,7 +63,7 @@ public:
 // The Linux desktop: files in the data directory and the first command-line argument. No insets,
 // no feedback, and sharing always falls back to the clipboard.
 class DesktopHost final : public Host {
-public:
+  public:
     DesktopHost(FileStore store, std::optional<std::string> link)
         : store_(std::move(store)), link_(std::move(link)) {}
 
@@ -79,7 +79,7 @@ public:
 
     const FileStore& store() const { return store_; }
 
-private:
+  private:
     FileStore store_;
     std::optional<std::string> link_;
 };

@@ -72,7 +72,7 @@ constexpr std::size_t MAX_DEPTH = 64;
 // Builds the document tree from the library's event parser, which never recurses. The builder
 // stops descending at MAX_DEPTH and only counts brackets below that.
 class Builder {
-public:
+  public:
     explicit Builder(DuplicateKeys duplicates) : duplicates_(duplicates) {}
 
     json take() { return std::move(root_); }
@@ -106,7 +106,7 @@ public:
         return false;
     }
 
-private:
+  private:
     struct Frame {
         json* node;
         std::vector<std::string> duplicates;
@@ -166,9 +166,13 @@ private:
 
 }  // namespace
 
-void append_f64(std::string& out, double value) { append_float(out, value, 16, -5); }
+void append_f64(std::string& out, double value) {
+    append_float(out, value, 16, -5);
+}
 
-void append_f32(std::string& out, float value) { append_float(out, value, 13, -6); }
+void append_f32(std::string& out, float value) {
+    append_float(out, value, 13, -6);
+}
 
 std::optional<json> parse_json(std::string_view text, DuplicateKeys duplicates) {
     // The library skips a byte-order mark; a stored document never starts with one.

@@ -64,7 +64,8 @@ void repair_times(std::vector<Entry>& history) {
         if (!entry.time) continue;
         std::vector<uint8_t> digits = entry.puzzle.digits;
         std::sort(digits.begin(), digits.end());
-        auto [slot, first] = best.try_emplace({entry.puzzle.target, std::move(digits)}, *entry.time);
+        auto [slot, first] =
+            best.try_emplace({entry.puzzle.target, std::move(digits)}, *entry.time);
         if (!first) {
             slot->second = std::max(slot->second, *entry.time);
             entry.time = slot->second;

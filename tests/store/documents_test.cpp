@@ -166,7 +166,8 @@ TEST(GameDocument, EveryRecordMayBeAnArrayOfItsFields) {
     EXPECT_EQ(game->settings.numbers, Settings{}.numbers);  // left off the end: default
     EXPECT_FALSE(game->show_total);
 
-    auto history = read_history(read_fixture(FIXTURES / "history" / "accept_array_form_entry.json"));
+    auto history =
+        read_history(read_fixture(FIXTURES / "history" / "accept_array_form_entry.json"));
     ASSERT_TRUE(history);
     ASSERT_EQ(history->size(), 2u);
     EXPECT_EQ((*history)[1].streak, 2u);
@@ -177,7 +178,8 @@ TEST(HistoryDocument, EntryWithoutSolvedIsSkipped) {
     auto history = read_history(read_fixture(FIXTURES / "history" / "accept_minimal_entry.json"));
     ASSERT_TRUE(history);
     ASSERT_EQ(history->size(), 1u);
-    EXPECT_EQ((*history)[0], (Entry{help_puzzle(), std::nullopt, 0, 0.0, std::nullopt, std::nullopt}));
+    EXPECT_EQ((*history)[0],
+              (Entry{help_puzzle(), std::nullopt, 0, 0.0, std::nullopt, std::nullopt}));
 }
 
 // Every fixture named accept_* reads, every reject_* is rejected.
@@ -239,9 +241,9 @@ TEST(GameDocument, HostileInputIsRejectedOrSkipped) {
 
 TEST(ThemeDocument, OnlyExactNamesSelectATheme) {
     const std::pair<const char*, const char*> cases[] = {
-        {"dark", "dark"},     {"white", "white"},   {"autumn", "autumn"}, {"dark\n", "autumn"},
-        {"White", "autumn"},  {" dark", "autumn"},  {"\"dark\"", "autumn"}, {"", "autumn"},
-        {"sepia", "autumn"},
+        {"dark", "dark"},       {"white", "white"},  {"autumn", "autumn"},
+        {"dark\n", "autumn"},   {"White", "autumn"}, {" dark", "autumn"},
+        {"\"dark\"", "autumn"}, {"", "autumn"},      {"sepia", "autumn"},
     };
     for (const auto& [text, theme] : cases) EXPECT_EQ(read_theme(text), theme) << text;
 }

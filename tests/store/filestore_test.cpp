@@ -18,10 +18,10 @@ namespace tallyrow {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 using testing::LogCapture;
 using testing::ScopedEnv;
 using testing::TempDir;
-using ::testing::HasSubstr;
 
 void write_file(const fs::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary);
@@ -113,8 +113,8 @@ TEST(FileStore, UnusableLegacyFilesGiveAnEmptyMap) {
         {R"(["tallyrow/game","a"])", std::nullopt},
         {"{\"tallyrow/game\":\"caf\xe9\"}", std::nullopt},
         {"", std::nullopt},
-        {R"({"tallyrow/game":"a","deep":)" + std::string(200000, '[') +
-             std::string(200000, ']') + "}",
+        {R"({"tallyrow/game":"a","deep":)" + std::string(200000, '[') + std::string(200000, ']') +
+             "}",
          std::nullopt},
     };
     for (const auto& [text, game] : cases) {
@@ -138,7 +138,7 @@ TEST(FileStore, AnythingButARegularFileIsNoDocument) {
     TempDir tmp;
     fs::create_directory(tmp.path() / "game");
     ASSERT_EQ(::mkfifo((tmp.path() / "history").c_str(), 0600), 0);  // would block a plain read
-    fs::create_symlink("/dev/zero", tmp.path() / "theme");          // would never end
+    fs::create_symlink("/dev/zero", tmp.path() / "theme");           // would never end
     FileStore store = FileStore::open(tmp.path());
     EXPECT_FALSE(store.load("tallyrow/game"));
     EXPECT_FALSE(store.load("tallyrow/history"));
@@ -165,8 +165,9 @@ TEST(FileStore, FailedSaveWarnsAndKeepsThePreviousDocument) {
     {
         LogCapture log;
         store.save("tallyrow/theme", "dark");
-        EXPECT_EQ(log.text(), "warning tallyrow_game::store: couldn't save tallyrow/theme: "
-                              "Is a directory\n");
+        EXPECT_EQ(log.text(),
+                  "warning tallyrow_game::store: couldn't save tallyrow/theme: "
+                  "Is a directory\n");
     }
     store.save("tallyrow/game", "again");  // a left temporary file does not get in the way
     EXPECT_EQ(store.load("tallyrow/game"), "again");
@@ -176,15 +177,16 @@ TEST(FileStore, FailedSaveWarnsAndKeepsThePreviousDocument) {
     {
         LogCapture log;
         store.save("tallyrow/history", "lost");
-        EXPECT_EQ(log.text(), "warning tallyrow_game::store: couldn't save tallyrow/history: "
-                              "Is a directory\n");
+        EXPECT_EQ(log.text(),
+                  "warning tallyrow_game::store: couldn't save tallyrow/history: "
+                  "Is a directory\n");
     }
     EXPECT_EQ(store.load("tallyrow/history"), "kept too");
 }
 
 // Caps the size of files this process may write, as a full disk would.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -197,7 +199,7 @@ public:
         std::signal(SIGXFSZ, previous_handler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*previous_handler_)(int) = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "game/store/json.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>

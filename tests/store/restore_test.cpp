@@ -214,8 +214,10 @@ TEST(Restore, OlderHistoryKeysBecomeEntriesWithoutTimeRepair) {
     std::string text = write_game(saved);
     text.pop_back();
     text += R"(,"history":)" + write_history(saved.history) + R"(,"skipped":[)";
-    text += R"({"digits":[1,2],"solution":[{"Digit":1},{"Op":"Add"},{"Digit":2}],"target":3,"ops":[]},)";
-    text += R"({"digits":[4,2,7],"solution":[{"Digit":4},{"Digit":2},{"Op":"Sub"},{"Digit":7}],"target":35,"ops":["Sub"]}]})";
+    text +=
+        R"({"digits":[1,2],"solution":[{"Digit":1},{"Op":"Add"},{"Digit":2}],"target":3,"ops":[]},)";
+    text +=
+        R"({"digits":[4,2,7],"solution":[{"Digit":4},{"Digit":2},{"Op":"Sub"},{"Digit":7}],"target":35,"ops":["Sub"]}]})";
 
     MemoryHost host;
     host.documents["tallyrow/game"] = text;
@@ -223,8 +225,8 @@ TEST(Restore, OlderHistoryKeysBecomeEntriesWithoutTimeRepair) {
     const GameState state = restore_game(host, clock, SEED).state;
     const Entry skipped_other{other, std::nullopt, 0, 0.0, std::nullopt, std::nullopt};
     const Entry skipped_help{help_puzzle(), std::nullopt, 0, 0.0, std::nullopt, std::nullopt};
-    EXPECT_EQ(state.history,
-              (std::vector<Entry>{saved.history[0], saved.history[1], skipped_other, skipped_help}));
+    EXPECT_EQ(state.history, (std::vector<Entry>{saved.history[0], saved.history[1], skipped_other,
+                                                 skipped_help}));
 
     // With a readable history document, that document is the history, repaired.
     host.documents["tallyrow/history"] = write_history(saved.history);
@@ -298,8 +300,8 @@ TEST(RepairTimes, AgreesWithComparingEveryEarlierEntry) {
 TEST(Restore, SharedLinkOpensThePuzzleWithTheMenuClosed) {
     MemoryHost host;
     host.documents["tallyrow/game"] = write_game(todays_game());
-    const Puzzle shared{{3, 5}, {Token::digit(3), Token::op(Op::Mul), Token::digit(5)}, 15,
-                        default_ops()};
+    const Puzzle shared{
+        {3, 5}, {Token::digit(3), Token::op(Op::Mul), Token::digit(5)}, 15, default_ops()};
     host.link = "https://tallyrow.github.io/#" + encode_code(shared, 42);
     ManualClock clock(NOON);
     Restored restored = restore_game(host, clock, SEED);

@@ -16,7 +16,7 @@ namespace tallyrow::testing {
 
 // Sets (or unsets) an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -35,14 +35,14 @@ public:
         }
     }
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tallyrow-store-XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -56,13 +56,13 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Routes the store's logger into a string for the life of the object.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(stream_);
         sink->set_pattern("%l %n: %v");
@@ -80,7 +80,7 @@ public:
     }
     std::string text() const { return stream_.str(); }
 
-private:
+  private:
     std::ostringstream stream_;
     std::shared_ptr<spdlog::logger> previous_;
 };
