@@ -2,7 +2,7 @@
 // building the scene (GameView::draw) and painting it with the desktop painter into an image.
 //
 //   history_frame_bench [benchmark flags]
-//   history_frame_bench --png DIR   writes the measured screens, three themes, tall and wide
+//   history_frame_bench --png DIR   writes the measured screens, three themes, tall, wide and smallest
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -154,7 +154,7 @@ int write_pngs(const std::string& dir) {
         const char* name;
         float w, h;
     };
-    const Size sizes[] = {{"tall", TALL_W, TALL_H}, {"wide", WIDE_W, WIDE_H}};
+    const Size sizes[] = {{"tall", TALL_W, TALL_H}, {"wide", WIDE_W, WIDE_H}, {"small", 320, 480}};
     for (const Theme& theme : THEMES) {
         for (const Size& s : sizes) {
             const std::string stem = dir + "/history-" + std::string(theme.name) + "-" + s.name;
