@@ -2,10 +2,11 @@
 // cancellations and wheel turns over every screen, with the wall clock jumping across midnight
 // UTC and before 1970. The game's invariants must hold after every single event.
 //
-// TALLYROW_STORM_EVENTS (default 100000, split over the starts below) and TALLYROW_STORM_SEED
-// (default 1) set the run.
+// TALLYROW_STORM_EVENTS (default 100000, split over the starts below; 30000 under AddressSanitizer,
+// which makes every event several times slower) and TALLYROW_STORM_SEED (default 1) set the run.
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@
 
 namespace tallyrow {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t DEFAULT_EVENTS = 30000;
+#else
+constexpr uint64_t DEFAULT_EVENTS = 100000;
+#endif
 
 using reliability::env_count;
 using reliability::FixedMeasure;
@@ -52,12 +59,14 @@ std::string nearly_full_history() {
 struct Start {
     const char* name;
     bool full_history;
+
+    friend void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
 };
 
 class PointerStorm : public ::testing::TestWithParam<Start> {};
 
 TEST_P(PointerStorm, InvariantsHoldAfterEveryEvent) {
-    const uint64_t events = env_count("TALLYROW_STORM_EVENTS", 100000) / 2;
+    const uint64_t events = env_count("TALLYROW_STORM_EVENTS", DEFAULT_EVENTS) / 2;
     const uint64_t seed = env_count("TALLYROW_STORM_SEED", 1) + (GetParam().full_history ? 1000 : 0);
 
     auto owned = std::make_unique<LatestHost>();
