@@ -17,7 +17,8 @@ namespace {
 // sentence wraps; they look like the plain spaces around them.
 constexpr std::array<const char*, HELP_ROWS> SENTENCES = {
     "Make the row of digits equal the number after the sign.",
-    "Drag +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 down into the gaps. Drag one back up to take it out.",
+    "Drag +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 down into the gaps. "
+    "Drag one back up to take it out.",
     "Digits side by side join into one number: 4\u00A02 makes 42.",
     "When the row adds up, the sign turns green: 42\u00A0\u2212\u00A07\u00A0=\u00A035.",
 };
@@ -37,15 +38,16 @@ struct Illustration {
 };
 
 void digit(const Illustration& il, float x, float y, uint8_t d) {
-    draw_digit_block(il.out, x, y, il.b, d, il.theme.digit_block, il.theme.digit_text, il.theme, false);
+    draw_digit_block(il.out, x, y, il.b, d, il.theme.digit_block, il.theme.digit_text, il.theme,
+                     false);
 }
 
 void minus(const Illustration& il, float x, float y, bool raised) {
     if (raised) {
         // Lifted blocks grow around their centre.
         const float s = 1.08f * il.b;
-        draw_operator_block(il.out, x - 0.04f * il.b, y - 0.04f * il.b, s, Op::Sub, il.theme.operator_block,
-                            il.theme, true);
+        draw_operator_block(il.out, x - 0.04f * il.b, y - 0.04f * il.b, s, Op::Sub,
+                            il.theme.operator_block, il.theme, true);
     } else {
         draw_operator_block(il.out, x, y, il.b, Op::Sub, il.theme.operator_block, il.theme, false);
     }
@@ -152,13 +154,21 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
         frame.out.emplace_back(std::move(sentence));
 
         const float b = band.block;
-        const Illustration il{frame.out, frame.theme, band.left, band.width, b, 0.14f * b, 1.14f * b,
-                              band.blocks_top};
+        const Illustration il{frame.out, frame.theme, band.left, band.width,
+                              b,         0.14f * b,   1.14f * b, band.blocks_top};
         switch (row) {
-            case 0: draw_goal(il); break;
-            case 1: draw_drop(il, q); break;
-            case 2: draw_join(il, q); break;
-            default: draw_solve(il, c >= SOLVED_AT); break;
+            case 0:
+                draw_goal(il);
+                break;
+            case 1:
+                draw_drop(il, q);
+                break;
+            case 2:
+                draw_join(il, q);
+                break;
+            default:
+                draw_solve(il, c >= SOLVED_AT);
+                break;
         }
     }
 }

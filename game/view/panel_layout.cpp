@@ -40,13 +40,15 @@ SettingsRowPlace settings_row_place(const SettingsGrid& grid, std::size_t row) {
     return place;
 }
 
-Rect settings_place_rect(const SettingsGrid& grid, const Layout& layout, std::size_t row, std::size_t item) {
+Rect settings_place_rect(const SettingsGrid& grid, const Layout& layout, std::size_t row,
+                         std::size_t item) {
     const SettingsRowPlace at = settings_row_place(grid, row);
     const float k = row < SETTINGS_ROWS ? static_cast<float>(SETTINGS_ROW_PLACES[row]) : 1.0f;
     const float cw = grid.panel.column_width, N = layout.block;
     // Many places in a narrow column shrink rather than overflow it.
     const float m = std::min(N, 0.92f * cw / (k * 1.14f));
-    const float x = static_cast<float>(item) * 1.14f * m + (cw - (k * 1.14f * m - 0.14f * m)) / 2 + at.left;
+    const float x =
+        static_cast<float>(item) * 1.14f * m + (cw - (k * 1.14f * m - 0.14f * m)) / 2 + at.left;
     return Rect{x, at.items_top + (N - m) / 2, m, m};
 }
 

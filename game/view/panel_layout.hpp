@@ -47,7 +47,8 @@ struct SettingsRowPlace {
 SettingsRowPlace settings_row_place(const SettingsGrid& grid, std::size_t row);
 
 // The square that item `item` of control row `row` is drawn in, before scrolling.
-Rect settings_place_rect(const SettingsGrid& grid, const Layout& layout, std::size_t row, std::size_t item);
+Rect settings_place_rect(const SettingsGrid& grid, const Layout& layout, std::size_t row,
+                         std::size_t item);
 
 // The scroll offset the panel uses: the state's offset held within 0 and the largest offset.
 float settings_scroll(const GameState& state, const Layout& layout);

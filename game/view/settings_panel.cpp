@@ -46,8 +46,12 @@ struct Item {
     uint8_t value = 0;
 };
 
-constexpr Item op_item(Op op) { return {ItemKind::Operator, static_cast<uint8_t>(op)}; }
-constexpr Item digit_item(uint8_t d) { return {ItemKind::Digit, d}; }
+constexpr Item op_item(Op op) {
+    return {ItemKind::Operator, static_cast<uint8_t>(op)};
+}
+constexpr Item digit_item(uint8_t d) {
+    return {ItemKind::Digit, d};
+}
 
 struct RowContent {
     std::string title;
@@ -64,23 +68,27 @@ std::array<RowContent, SETTINGS_PANEL_ROWS> settings_rows() {
     rows[SETTINGS_ROW_NUMBERS] = {"Digits that can come up", {}};
     for (uint8_t d = 1; d <= 9; ++d) rows[SETTINGS_ROW_NUMBERS].items.push_back(digit_item(d));
     rows[SETTINGS_ROW_TARGET_MIN] = {
-        "Smallest answer", {op_item(Op::Sub), {ItemKind::Bound, 0}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
+        "Smallest answer",
+        {op_item(Op::Sub), {ItemKind::Bound, 0}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
     rows[SETTINGS_ROW_TARGET_MAX] = {
-        "Largest answer", {op_item(Op::Sub), {ItemKind::Bound, 1}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
+        "Largest answer",
+        {op_item(Op::Sub), {ItemKind::Bound, 1}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
     rows[SETTINGS_ROW_EASY] = {"Easy puzzles with a spare 1",
                                {{ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionOperator, 0},
                                 digit_item(1)}};
-    rows[SETTINGS_ROW_TOTAL] = {"Running total",
-                                {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
+    rows[SETTINGS_ROW_TOTAL] = {
+        "Running total", {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
     rows[SETTINGS_ROW_EXAMPLE] = {"Example", {}};
     return rows;
 }
 
 // Rows whose every place is one switch: the whole row dims when it is off.
-bool whole_row_switch(std::size_t row) { return row == SETTINGS_ROW_EASY || row == SETTINGS_ROW_TOTAL; }
+bool whole_row_switch(std::size_t row) {
+    return row == SETTINGS_ROW_EASY || row == SETTINGS_ROW_TOTAL;
+}
 
 LabelStyle label_style(float size, const Theme& theme) {
     LabelStyle style;
@@ -112,7 +120,8 @@ std::vector<LabelRun> bound_runs(const Settings& settings, bool upper) {
 
 // A digit-coloured block whose face shows a text (the digits per puzzle may be stored out of range,
 // so not always one digit).
-void draw_text_face_block(std::vector<Element>& out, Rect r, const std::string& text, const Theme& theme) {
+void draw_text_face_block(std::vector<Element>& out, Rect r, const std::string& text,
+                          const Theme& theme) {
     const float u = r.w / UNITS;
     paint_block(out, r.x, r.y, r.w, theme.digit_block, theme.light, false);
     const Rect face{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u};
@@ -127,7 +136,8 @@ void draw_text_face_block(std::vector<Element>& out, Rect r, const std::string& 
     out.emplace_back(std::move(t));
 }
 
-void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block, const Theme& theme) {
+void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block,
+                         const Theme& theme) {
     const float u = r.w / UNITS;
     const Point c = block_face_centre(r.x, r.y, r.w);
     if (operator_block) {
@@ -136,7 +146,8 @@ void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block,
         paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.light);
     } else {
         paint_block(out, r.x, r.y, r.w, theme.digit_block, theme.light, false);
-        out.emplace_back(BoxElement{Rect{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u}, theme.light, 0, 0, {}});
+        out.emplace_back(
+            BoxElement{Rect{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u}, theme.light, 0, 0, {}});
         const float e = 16 * u;
         paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.digit_text);
     }
@@ -172,14 +183,22 @@ void draw_item(const RowDraw& d, std::size_t row, std::size_t index, const Item&
     const float m = r.w;
     switch (item.kind) {
         case ItemKind::Digit:
-            draw_digit_block(out, r.x, r.y, m, item.value, theme.digit_block, theme.digit_text, theme, false);
+            draw_digit_block(out, r.x, r.y, m, item.value, theme.digit_block, theme.digit_text,
+                             theme, false);
             break;
         case ItemKind::Operator:
-            draw_operator_block(out, r.x, r.y, m, static_cast<Op>(item.value), theme.operator_block, theme, false);
+            draw_operator_block(out, r.x, r.y, m, static_cast<Op>(item.value), theme.operator_block,
+                                theme, false);
             break;
-        case ItemKind::QuestionDigit: draw_question_block(out, r, false, theme); break;
-        case ItemKind::QuestionOperator: draw_question_block(out, r, true, theme); break;
-        case ItemKind::Length: draw_text_face_block(out, r, std::to_string(state.settings.length), theme); break;
+        case ItemKind::QuestionDigit:
+            draw_question_block(out, r, false, theme);
+            break;
+        case ItemKind::QuestionOperator:
+            draw_question_block(out, r, true, theme);
+            break;
+        case ItemKind::Length:
+            draw_text_face_block(out, r, std::to_string(state.settings.length), theme);
+            break;
         case ItemKind::Bound: {
             const std::vector<LabelRun> runs = bound_runs(state.settings, item.value == 1);
             // The label spans its own place and the empty one after it.
@@ -190,7 +209,8 @@ void draw_item(const RowDraw& d, std::size_t row, std::size_t index, const Item&
             draw_label(out, box, runs, style, d.frame.measure);
             break;
         }
-        case ItemKind::Empty: break;
+        case ItemKind::Empty:
+            break;
         case ItemKind::Five: {
             const std::array<LabelRun, 1> runs = {LabelRun::of_text("(5)")};
             draw_label(out, r, runs, label_style(0.45f * m, theme), d.frame.measure);
@@ -220,7 +240,8 @@ void draw_control_row(const RowDraw& d, std::size_t row, const RowContent& conte
 }
 
 // Where the example puzzle is in its two-second life: the moment it appeared is restarted when it
-// is replaced. Returns its opacity, and asks for frames while it fades or a wake-up for the fade-out.
+// is replaced. Returns its opacity, and asks for frames while it fades or a wake-up for the
+// fade-out.
 float advance_preview(ScreenFrame& frame, PanelClocks& clocks) {
     const double now = frame.now;
     // A clock that went backwards restarts the example rather than freezing it.
@@ -231,7 +252,8 @@ float advance_preview(ScreenFrame& frame, PanelClocks& clocks) {
         clocks.preview_since = now;
         e = 0;
     }
-    double opacity = std::clamp(std::min(e / PREVIEW_FADE, (PREVIEW_SECONDS - e) / PREVIEW_FADE), 0.0, 1.0);
+    double opacity =
+        std::clamp(std::min(e / PREVIEW_FADE, (PREVIEW_SECONDS - e) / PREVIEW_FADE), 0.0, 1.0);
     // Right after an edit e is 0.3 give or take a rounding error: that is full opacity already.
     if (opacity > 1 - 1e-6) opacity = 1;
     if (opacity < 1) {
@@ -281,7 +303,8 @@ void draw_row_title(const RowDraw& d, std::size_t row, const std::string& title)
     style.size = 0.8f * T;
     style.color = theme.ink;
     style.opacity = theme.label_opacity(0.8f);
-    draw_label(d.frame.out, Rect{at.left, at.title_top - d.scroll, d.grid.panel.column_width, 0.96f * T}, runs,
+    draw_label(d.frame.out,
+               Rect{at.left, at.title_top - d.scroll, d.grid.panel.column_width, 0.96f * T}, runs,
                style, d.frame.measure);
 }
 

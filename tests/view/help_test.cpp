@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "game/view/panel_layout.hpp"
 #include "game/view/screens.hpp"
@@ -10,7 +12,7 @@ namespace tallyrow::panel_test {
 namespace {
 
 class HelpPanelTest : public PanelTest {
-protected:
+  protected:
     void open_help() {
         open_from_menu(0);
         ASSERT_TRUE(view->state().help_open);
@@ -29,7 +31,10 @@ TEST_F(HelpPanelTest, AnimatesWhileShownAndStopsOnceClosed) {
     EXPECT_TRUE(frame.wants_animation_frame);
     const TextElement* title = find_text(frame, "How to play");
     ASSERT_TRUE(title);
-    EXPECT_FLOAT_EQ(title->size, std::min(layout().text_unit, (layout().header_buttons[3].x - 0.4f * layout().header_size() - layout().gap) / 6.6f));
+    EXPECT_FLOAT_EQ(title->size,
+                    std::min(layout().text_unit, (layout().header_buttons[3].x -
+                                                  0.4f * layout().header_size() - layout().gap) /
+                                                     6.6f));
 
     tap_header(0);
     EXPECT_FALSE(view->state().help_open);
@@ -37,6 +42,30 @@ TEST_F(HelpPanelTest, AnimatesWhileShownAndStopsOnceClosed) {
     frame = draw_at(now + 1);
     EXPECT_FALSE(frame.wants_animation_frame);
     EXPECT_FALSE(frame.wake_at);
+}
+
+// Sentences may hold no-break spaces to keep their sums together; they read as plain spaces.
+TEST_F(HelpPanelTest, ShowsTheFourSentences) {
+    start();
+    open_help();
+    const Frame frame = draw();
+    std::vector<std::string> shown;
+    for (const Element& e : frame.elements) {
+        const auto* t = std::get_if<TextElement>(&e);
+        if (!t || !t->wrap) continue;
+        std::string text = t->text;
+        for (std::size_t at; (at = text.find("\u00A0")) != std::string::npos;)
+            text.replace(at, 2, " ");
+        shown.push_back(text);
+    }
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::string>{
+            "Make the row of digits equal the number after the sign.",
+            "Drag + \u2212 \u00D7 \u00F7 down into the gaps. Drag one back up to take it out.",
+            "Digits side by side join into one number: 4 2 makes 42.",
+            "When the row adds up, the sign turns green: 42 \u2212 7 = 35.",
+        }));
 }
 
 TEST_F(HelpPanelTest, SignTurnsGreenHalfWayAndTheCycleRestartsAtEachOpening) {
@@ -68,8 +97,11 @@ TEST_F(HelpPanelTest, MinusBlockComesDownIntoTheGap) {
 
     // Before 0.4 s: 4 2 7 close together, the minus raised above the gap-to-be.
     Frame frame = draw_at(opened + 0.2);
-    EXPECT_GE(polygon_starting_at(frame, silhouette_start(z + 2 * p - 0.04f * b, top - 0.85f * b - 0.04f * b, raised)), 0);
-    EXPECT_GE(polygon_starting_at(frame, silhouette_start(a + 2 * p, top, b)), 0) << "the 7 next to the 2";
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(z + 2 * p - 0.04f * b,
+                                                          top - 0.85f * b - 0.04f * b, raised)),
+              0);
+    EXPECT_GE(polygon_starting_at(frame, silhouette_start(a + 2 * p, top, b)), 0)
+        << "the 7 next to the 2";
 
     // From 1.3 s: landed and resting in the row, the 7 moved aside.
     frame = draw_at(opened + 1.3);

@@ -17,20 +17,24 @@ namespace tallyrow::panel_test {
 
 // Every text is 0.6 of its size wide per byte.
 class FixedMeasure final : public TextMeasure {
-public:
+  public:
     float width(std::string_view text, float size, uint16_t) const override {
         return 0.6f * size * static_cast<float>(text.size());
     }
 };
 
-inline Point centre_of(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+inline Point centre_of(Rect r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
 
 // The opacity the element at `index` is drawn with: the product of the groups open around it.
 inline float opacity_at(const Frame& frame, std::size_t index) {
     std::vector<float> stack;
     for (std::size_t i = 0; i < index && i < frame.elements.size(); ++i) {
-        if (const auto* push = std::get_if<PushOpacity>(&frame.elements[i])) stack.push_back(push->opacity);
-        if (std::holds_alternative<PopOpacity>(frame.elements[i]) && !stack.empty()) stack.pop_back();
+        if (const auto* push = std::get_if<PushOpacity>(&frame.elements[i]))
+            stack.push_back(push->opacity);
+        if (std::holds_alternative<PopOpacity>(frame.elements[i]) && !stack.empty())
+            stack.pop_back();
     }
     float product = 1;
     for (float o : stack) product *= o;
@@ -51,13 +55,18 @@ inline long polygon_starting_at(const Frame& frame, Point at, float tolerance = 
 }
 
 // Where the silhouette of a block of edge s drawn at (x, y) starts.
-inline Point silhouette_start(float x, float y, float s) { return {x + 2.4f * s / 27.4f, y}; }
+inline Point silhouette_start(float x, float y, float s) {
+    return {x + 2.4f * s / 27.4f, y};
+}
 
 // True when some filled shape of the frame uses the colour.
 inline bool fills_with(const Frame& frame, Color colour) {
     for (const Element& e : frame.elements) {
-        if (const auto* box = std::get_if<BoxElement>(&e); box && box->fill.rgb == colour.rgb) return true;
-        if (const auto* poly = std::get_if<PolygonElement>(&e); poly && poly->fill.rgb == colour.rgb) return true;
+        if (const auto* box = std::get_if<BoxElement>(&e); box && box->fill.rgb == colour.rgb)
+            return true;
+        if (const auto* poly = std::get_if<PolygonElement>(&e);
+            poly && poly->fill.rgb == colour.rgb)
+            return true;
     }
     return false;
 }
@@ -70,14 +79,15 @@ inline const TextElement* find_text(const Frame& frame, std::string_view text) {
 }
 
 class PanelTest : public ::testing::Test {
-protected:
+  protected:
     PanelTest() : wall(1.8e9) {}
 
     // Builds the view once the test has had its say about the state and the window.
     void start(GameState state) {
         auto h = std::make_unique<MemoryHost>();
         host = h.get();
-        view = std::make_unique<GameView>(std::move(h), std::move(state), theme_by_name("autumn"), wall, measure);
+        view = std::make_unique<GameView>(std::move(h), std::move(state), theme_by_name("autumn"),
+                                          wall, measure);
         draw();
     }
     void start() { start(GameState::fresh(Rng(11), wall)); }

@@ -11,7 +11,7 @@ namespace tallyrow::panel_test {
 namespace {
 
 class SettingsPanelTest : public PanelTest {
-protected:
+  protected:
     Rect place(std::size_t row, std::size_t item) const {
         const Layout lay = layout();
         Rect r = settings_place_rect(settings_grid(lay), lay, row, item);
@@ -177,7 +177,8 @@ TEST_F(SettingsPanelTest, PlacesAreFoundByTheirHitAreas) {
         {{ops.x - 0.06f * ops.w, ops.y - 0.26f * ops.w}, control::SettingsPlace{0, 0}},
         {{ops.x - 0.08f * ops.w, ops.y + 1}, control::Nothing{}},  // left of the first place
         {centre_of(place(SETTINGS_ROW_TOTAL, 3)), control::SettingsPlace{SETTINGS_ROW_TOTAL, 3}},
-        {centre_of(place(SETTINGS_ROW_TARGET_MAX, 1)), control::SettingsPlace{SETTINGS_ROW_TARGET_MAX, 1}},
+        {centre_of(place(SETTINGS_ROW_TARGET_MAX, 1)),
+         control::SettingsPlace{SETTINGS_ROW_TARGET_MAX, 1}},
         {centre_of(example), control::Nothing{}},
         {centre_of(lay.header_buttons[0]), control::HeaderButton{0}},
         {centre_of(lay.header_buttons[1]), control::Nothing{}},
@@ -192,15 +193,18 @@ TEST(SettingsGrid, OneColumnWhenTallTwoWhenWide) {
         float w, h;
         std::size_t columns;
     };
-    for (const Case c : {Case{430, 860, 1}, Case{1280, 800, 2}, Case{1000, 700, 2}, Case{700, 700, 1}}) {
+    for (const Case c :
+         {Case{430, 860, 1}, Case{1280, 800, 2}, Case{1000, 700, 2}, Case{700, 700, 1}}) {
         const Layout lay = compute_layout({}, 3, 4, c.w, c.h);
         const SettingsGrid grid = settings_grid(lay);
         ASSERT_EQ(grid.panel.columns, c.columns) << c.w << " x " << c.h;
         const std::size_t per_column = 8 / c.columns;
         for (std::size_t row = 0; row < SETTINGS_PANEL_ROWS; ++row) {
             const SettingsRowPlace at = settings_row_place(grid, row);
-            EXPECT_FLOAT_EQ(at.left, static_cast<float>(row / per_column) * c.w / static_cast<float>(c.columns));
-            EXPECT_FLOAT_EQ(at.title_top, grid.panel.top + static_cast<float>(row % per_column) * grid.pitch);
+            EXPECT_FLOAT_EQ(at.left, static_cast<float>(row / per_column) * c.w /
+                                         static_cast<float>(c.columns));
+            EXPECT_FLOAT_EQ(at.title_top,
+                            grid.panel.top + static_cast<float>(row % per_column) * grid.pitch);
         }
         // Nine digits still fit their column.
         const Rect last = settings_place_rect(grid, lay, SETTINGS_ROW_NUMBERS, 8);
@@ -209,7 +213,7 @@ TEST(SettingsGrid, OneColumnWhenTallTwoWhenWide) {
 }
 
 class SettingsDrawTest : public SettingsPanelTest {
-protected:
+  protected:
     // A badge's text over the top-right corner of operator place i, when there is one.
     const TextElement* badge(const Frame& frame, std::size_t i) const {
         const Rect r = place(SETTINGS_ROW_OPERATORS, i);
@@ -256,7 +260,8 @@ TEST_F(SettingsDrawTest, OperatorCountsAndDimming) {
     EXPECT_FLOAT_EQ(opacity_of_place(frame, SETTINGS_ROW_TARGET_MIN, 3), 1);
     EXPECT_FLOAT_EQ(opacity_of_place(frame, SETTINGS_ROW_TARGET_MAX, 3), 0.25f);
     // The running total is off: its whole row is dimmed, once.
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(opacity_of_place(frame, SETTINGS_ROW_TOTAL, i), 0.25f);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(opacity_of_place(frame, SETTINGS_ROW_TOTAL, i), 0.25f);
     EXPECT_TRUE(find_text(frame, "(5)"));
     EXPECT_TRUE(find_text(frame, "Digits per puzzle (2\u20135)"));
 }
