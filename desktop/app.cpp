@@ -64,8 +64,9 @@ WindowSettings window_settings(const QScreen* primary) {
     return settings;
 }
 
-std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings) {
-    auto window = std::make_unique<GameWindow>(view);
+std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings,
+                                        GameWindow::Clock clock) {
+    auto window = std::make_unique<GameWindow>(view, std::move(clock));
     window->setTitle(QString::fromLatin1(WINDOW_TITLE));
     window->setMinimumSize(settings.minimum);
     window->setGeometry(QRect(settings.position, settings.size.expandedTo(settings.minimum)));

@@ -29,7 +29,9 @@ WindowSettings window_settings(const QScreen* primary);
 
 // Shows the window with the view as its content (register the fonts first).
 // Returns null, having logged "failed to open Tallyrow window: {}", when Qt gives no window.
-std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings);
+// `clock` is the monotonic clock the view is given (tests step it by hand).
+std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& settings,
+                                        GameWindow::Clock clock = monotonic_seconds);
 
 // The application identifier of this build (reverse DNS).
 const char* application_id();

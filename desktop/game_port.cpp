@@ -10,7 +10,10 @@ double SystemClock::seconds_since_epoch() const {
 }
 
 GamePort::GamePort(std::unique_ptr<Host> host)
-    : wall_(std::make_unique<SystemClock>()),
+    : GamePort(std::move(host), std::make_unique<SystemClock>()) {}
+
+GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
+    : wall_(std::move(wall)),
       view_(std::make_unique<GameView>(GameView::restore(std::move(host), *wall_, measure_))) {}
 
 GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,

@@ -21,6 +21,8 @@ class SystemClock final : public Clock {
 class GamePort final : public ViewPort {
   public:
     explicit GamePort(std::unique_ptr<Host> host);
+    // As above, on a given wall clock (tests).
+    GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall);
     // A given game (the renderer, tests), drawn in `theme`.
     GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
              std::unique_ptr<Clock> wall);

@@ -28,6 +28,8 @@ class GameWindow : public QRasterWindow {
     // The pending wake-up, if any, and whether an animation frame is scheduled.
     bool wake_pending() const { return wake_timer_.isActive(); }
     bool animation_pending() const { return frame_timer_.isActive(); }
+    // Milliseconds the pending wake-up was set to, counted from the paint that set it.
+    int wake_interval_ms() const { return wake_timer_.interval(); }
     // Paints the view's current frame into an image of the window's size.
     QImage render(qreal device_pixel_ratio = 1.0);
 

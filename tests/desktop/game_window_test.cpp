@@ -1,0 +1,540 @@
+// The real game in the real window, headless: a share link as the first argument, files in a
+// private data directory, the wall clock and the window's monotonic clock stepped by hand, and
+// every move made with synthetic pointer events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointingDevice>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/code.hpp"
+#include "desktop/app.hpp"
+#include "desktop/fonts.hpp"
+#include "desktop/game_port.hpp"
+#include "game/store/documents.hpp"
+#include "game/store/filestore.hpp"
+#include "game/store/host.hpp"
+#include "game/view/board.hpp"
+#include "game/view/history_layout.hpp"
+#include "game/view/menu.hpp"
+#include "game/view/panel_layout.hpp"
+
+namespace tallyrow {
+namespace {
+
+constexpr int W = 1000;
+constexpr int H = 700;
+constexpr uint64_t TODAY = 20833;  // the day of the wall clock below
+
+// Forwards to the game and keeps what the window asked of it: how often it drew, and the frame.
+class WatchedPort final : public ViewPort {
+  public:
+    explicit WatchedPort(GamePort& game) : game_(game) {}
+
+    Frame draw(float w, float h, double now) override {
+        ++draws;
+        last = game_.draw(w, h, now);
+        return last;
+    }
+    void press(Point p, double now) override { game_.press(p, now); }
+    void move(Point p, double now) override { game_.move(p, now); }
+    void release(Point p, double now) override { game_.release(p, now); }
+    void cancel(double now) override {
+        ++cancels;
+        game_.cancel(now);
+    }
+    void wheel(Point p, float delta, WheelUnit unit, double now) override {
+        game_.wheel(p, delta, unit, now);
+    }
+    std::optional<std::string> take_clipboard_text() override {
+        return game_.take_clipboard_text();
+    }
+
+    int draws = 0;
+    int cancels = 0;
+    Frame last;
+
+  private:
+    GamePort& game_;
+};
+
+// 1 2 3 4 = 24: three × between the digits.
+Puzzle product_puzzle() {
+    Puzzle p;
+    p.digits = {1, 2, 3, 4};
+    p.target = 24;
+    p.solution = {Token::digit(1), Token::op(Op::Mul), Token::digit(2), Token::op(Op::Mul),
+                  Token::digit(3), Token::op(Op::Mul), Token::digit(4)};
+    p.ops = default_ops();
+    return p;
+}
+
+std::string link_to(const Puzzle& puzzle, std::optional<uint32_t> seconds) {
+    return "https://tallyrow.example/#" + encode_code(puzzle, seconds);
+}
+
+Point centre_of(Rect r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+QPoint pixel(Point p) {
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
+bool shows_text(const Frame& frame, std::string_view text) {
+    return std::ranges::any_of(frame.elements, [&](const Element& e) {
+        const auto* t = std::get_if<TextElement>(&e);
+        return t && t->text == text;
+    });
+}
+
+class GameWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(data_home.isValid());
+        saved_data_home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+        register_fonts_or_log();
+    }
+
+    void TearDown() override {
+        window.reset();
+        watched.reset();
+        game.reset();
+        qputenv("XDG_DATA_HOME", saved_data_home);
+    }
+
+    // Opens the game as the program would be started with `argument`, on the stepped clocks.
+    void start(std::optional<std::string> argument) {
+        std::vector<const char*> argv{"tallyrow"};
+        if (argument) argv.push_back(argument->c_str());
+        const auto link = DesktopHost::first_argument(static_cast<int>(argv.size()), argv.data());
+        auto clock = std::make_unique<ManualClock>(static_cast<double>(TODAY) * 86400 + 3600);
+        wall = clock.get();
+        game = std::make_unique<GamePort>(
+            std::make_unique<DesktopHost>(FileStore::open(default_data_dir()), link),
+            std::move(clock));
+        watched = std::make_unique<WatchedPort>(*game);
+        window = open_window(*watched, WindowSettings{{W, H}, {0, 0}, WINDOW_MINIMUM},
+                             [this] { return now; });
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_EQ(window->size(), QSize(W, H));
+        paint();
+    }
+
+    // Asks for a paint and lets the event loop deliver it.
+    void paint() {
+        const int before = watched->draws;
+        window->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watched->draws > before; }, 5000));
+    }
+    // Steps the clock frame by frame until the blocks have glided to their places (well within
+    // the idle time before the hint starts waving).
+    void settle() {
+        for (int frame = 0; frame < 30; ++frame) {
+            now += 0.05;
+            paint();
+            if (!watched->last.wants_animation_frame) return;
+        }
+    }
+
+    const GameState& state() const { return game->view().state(); }
+    Layout layout() const {
+        const GameState& s = state();
+        const uint64_t digits = std::max<uint64_t>(s.settings.length, s.puzzle.digits.size());
+        return compute_layout({}, target_cells_for(s.puzzle.target), digits, W, H);
+    }
+    std::optional<std::string> stored(std::string_view key) const {
+        return FileStore::open(default_data_dir()).load(key);
+    }
+
+    void press(Point p) { QTest::mousePress(window.get(), Qt::LeftButton, {}, pixel(p)); }
+    void move(Point p) { QTest::mouseMove(window.get(), pixel(p)); }
+    void release(Point p) { QTest::mouseRelease(window.get(), Qt::LeftButton, {}, pixel(p)); }
+    void tap(Point p) {
+        press(p);
+        release(p);
+        paint();
+    }
+    void tap_header(std::size_t index) { tap(centre_of(layout().header_buttons[index])); }
+
+    Point block_centre(const PlacedSlot& p) const {
+        const float N = layout().block;
+        return {p.at.x + N / 2, p.at.y + N / 2};
+    }
+    Point tray_centre(Op op) const {
+        for (const PlacedSlot& p : block_targets(state(), layout())) {
+            if (p.in_tray && p.slot.token == Token::op(op)) return block_centre(p);
+        }
+        ADD_FAILURE() << "no such tray block";
+        return {};
+    }
+    Point row_centre(std::size_t index) const {
+        for (const PlacedSlot& p : block_targets(state(), layout())) {
+            if (!p.in_tray && p.index == index) return block_centre(p);
+        }
+        ADD_FAILURE() << "no such row block";
+        return {};
+    }
+    // Drags the tray's `op` into the gap after row block `index` and lets go there.
+    void place(Op op, std::size_t index) {
+        const Point from = tray_centre(op);
+        const Point to{(row_centre(index).x + row_centre(index + 1).x) / 2, row_centre(0).y};
+        press(from);
+        move({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        move(to);
+        release(to);
+        paint();
+    }
+    void solve() {
+        place(Op::Mul, 0);
+        place(Op::Mul, 2);
+        place(Op::Mul, 4);
+        ASSERT_EQ(state().phase, Phase::Solved);
+    }
+    void open_from_menu(std::size_t item) {
+        if (!state().menu_open) tap_header(3);
+        ASSERT_TRUE(state().menu_open);
+        tap(centre_of(menu_geometry(layout()).items[item]));
+    }
+
+    // Share of the sign block's pixels that are exactly `colour`.
+    double sign_share_in(const QImage& image, Color colour) const {
+        const Point at = sign_position(state(), layout());
+        const int N = static_cast<int>(layout().block);
+        int hits = 0;
+        for (int y = 0; y < N; ++y) {
+            for (int x = 0; x < N; ++x) {
+                const QRgb p = image.pixel(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y);
+                if ((p & 0xffffffu) == (colour.rgb & 0xffffffu)) ++hits;
+            }
+        }
+        return static_cast<double>(hits) / (N * N);
+    }
+    // What the window shows: the screen's grab of it, or the window's own rendering.
+    QImage grab() {
+        paint();
+        QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        if (image.size() != QSize(W, H)) image = window->render();
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    QTemporaryDir data_home;
+    QByteArray saved_data_home;
+    ManualClock* wall = nullptr;  // owned by the game
+    double now = 1000.0;          // the window's monotonic clock
+    std::unique_ptr<GamePort> game;
+    std::unique_ptr<WatchedPort> watched;
+    std::unique_ptr<GameWindow> window;
+};
+
+TEST_F(GameWindowTest, DraggingOperatorsFromTheTraySolvesTheLinkedPuzzle) {
+    start(link_to(product_puzzle(), 90));
+    ASSERT_FALSE(state().menu_open) << "a link opens straight onto the board";
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
+    EXPECT_EQ(state().challenge, 90u);
+    const Theme& theme = game->view().theme();
+    settle();
+    EXPECT_GT(sign_share_in(grab(), theme.ink), 0.4);
+
+    place(Op::Mul, 0);
+    EXPECT_EQ(state().row.size(), 5u);
+    EXPECT_EQ(state().phase, Phase::Playing);
+    place(Op::Mul, 2);
+    place(Op::Mul, 4);
+    EXPECT_EQ(state().row_tokens(), product_puzzle().solution);
+    EXPECT_EQ(state().phase, Phase::Solved);
+
+    const std::optional<std::string> document = stored("tallyrow/game");
+    ASSERT_TRUE(document);
+    const nlohmann::json saved = nlohmann::json::parse(*document);
+    EXPECT_EQ(saved.at("phase"), "Solved");
+    const std::optional<std::string> history = stored("tallyrow/history");
+    ASSERT_TRUE(history);
+    const auto entries = read_history(*history);
+    ASSERT_TRUE(entries && !entries->empty());
+    EXPECT_FALSE(entries->back().is_skipped());
+
+    settle();
+    const QImage solved = grab();
+    EXPECT_GT(sign_share_in(solved, theme.solved), 0.4);
+    EXPECT_EQ(sign_share_in(solved, theme.ink), 0.0);
+}
+
+TEST_F(GameWindowTest, OperatorDraggedUpReturnsToTheTray) {
+    start(link_to(product_puzzle(), std::nullopt));
+    const std::vector<Slot> tray = state().tray;
+    place(Op::Mul, 0);
+    ASSERT_EQ(state().row.size(), 5u);
+    settle();
+
+    const Point from = row_centre(1);
+    const Point up{from.x, layout().tray_y + layout().block / 2};
+    press(from);
+    ASSERT_TRUE(state().drag);
+    move({from.x, (from.y + up.y) / 2});
+    move(up);
+    release(up);
+    paint();
+    EXPECT_FALSE(state().drag);
+    EXPECT_EQ(state().row_tokens(),
+              (Row{Token::digit(1), Token::digit(2), Token::digit(3), Token::digit(4)}));
+    std::vector<Token> kinds, kinds_before;
+    for (const Slot& s : state().tray) kinds.push_back(s.token);
+    for (const Slot& s : tray) kinds_before.push_back(s.token);
+    EXPECT_EQ(kinds, kinds_before);
+    const auto saved = read_game(stored("tallyrow/game").value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->row, state().row_tokens());
+}
+
+// The ways a held pointer is taken away from the window.
+enum class TakenAway { Leave, TouchCancel, Hide };
+
+class CancelledDragTest : public GameWindowTest, public testing::WithParamInterface<TakenAway> {};
+
+TEST_P(CancelledDragTest, RestoresTheGameAsItWasAtThePress) {
+    start(link_to(product_puzzle(), std::nullopt));
+    place(Op::Mul, 0);
+    settle();
+    const GameState before = state();
+    const std::optional<std::string> document = stored("tallyrow/game");
+
+    const Point from = tray_centre(Op::Add);
+    const Point to{(row_centre(2).x + row_centre(3).x) / 2, row_centre(0).y};
+    press(from);
+    move(to);
+    ASSERT_TRUE(state().drag);
+    ASSERT_NE(state().row, before.row);
+    switch (GetParam()) {
+        case TakenAway::Leave: {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(window.get(), &leave);
+            break;
+        }
+        case TakenAway::TouchCancel: {
+            QTouchEvent cancel(QEvent::TouchCancel, QTest::createTouchDevice());
+            QCoreApplication::sendEvent(window.get(), &cancel);
+            break;
+        }
+        case TakenAway::Hide:
+            window->hide();
+            break;
+    }
+    EXPECT_EQ(watched->cancels, 1);
+    EXPECT_FALSE(window->pointer_held());
+    release(to);  // a late release changes nothing
+    if (!window->isVisible()) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    paint();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(stored("tallyrow/game"), document) << "a cancelled drag saves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenAway, CancelledDragTest,
+                         testing::Values(TakenAway::Leave, TakenAway::TouchCancel,
+                                         TakenAway::Hide));
+
+TEST_F(GameWindowTest, HeaderButtonsStandWhereTheLayoutPutsThem) {
+    start(link_to(product_puzzle(), std::nullopt));
+    const Layout lay = layout();
+    EXPECT_FLOAT_EQ(lay.block, 87.5f);
+    const float xs[] = {921.6f, 848.8f, 776.0f, 703.2f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(lay.header_buttons[i].x, xs[i], 1e-3) << i;
+        EXPECT_NEAR(lay.header_buttons[i].y, 22.4f, 1e-3) << i;
+        EXPECT_NEAR(lay.header_buttons[i].w, 56.0f, 1e-3) << i;
+    }
+    tap({700, 50});  // just left of the menu button
+    EXPECT_FALSE(state().menu_open);
+    tap({705, 25});  // just inside it
+    EXPECT_TRUE(state().menu_open);
+}
+
+TEST_F(GameWindowTest, EveryPanelOpensFromTheMenu) {
+    start(std::nullopt);
+    ASSERT_TRUE(state().menu_open) << "a first start opens the menu";
+
+    open_from_menu(0);
+    EXPECT_TRUE(state().help_open);
+    tap_header(0);
+    EXPECT_FALSE(state().help_open);
+
+    open_from_menu(1);
+    EXPECT_TRUE(state().panel_open);
+    EXPECT_TRUE(state().settings_snapshot);
+    tap_header(0);
+    EXPECT_FALSE(state().panel_open);
+
+    open_from_menu(2);
+    EXPECT_TRUE(state().panel_open);
+    EXPECT_FALSE(state().settings_snapshot);
+    tap_header(0);
+    EXPECT_FALSE(state().panel_open);
+    EXPECT_TRUE(state().menu_open);
+
+    tap(centre_of(menu_geometry(layout()).main));
+    EXPECT_FALSE(state().menu_open);
+}
+
+TEST_F(GameWindowTest, MoreDigitsInTheSettingsGiveALongerPuzzleOnClosing) {
+    start(link_to(product_puzzle(), std::nullopt));
+    open_from_menu(1);
+    ASSERT_TRUE(state().settings_snapshot);
+    settle();
+    const Layout lay = layout();
+    Rect increase = settings_place_rect(settings_grid(lay), lay, SETTINGS_ROW_LENGTH, 2);
+    increase.y -= state().history_scroll;
+    tap(centre_of(increase));
+    EXPECT_EQ(state().settings.length, 5u);
+    EXPECT_EQ(state().puzzle.digits.size(), 4u);
+    tap_header(0);
+    EXPECT_FALSE(state().settings_snapshot);
+    EXPECT_EQ(state().puzzle.digits.size(), 5u);
+    const auto saved = read_game(stored("tallyrow/game").value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->puzzle.digits.size(), 5u);
+}
+
+TEST_F(GameWindowTest, ASkippedPuzzleReopensFromTheHistory) {
+    start(link_to(product_puzzle(), std::nullopt));
+    wall->advance(30);
+    tap_header(0);  // skip
+    ASSERT_EQ(state().history.size(), 1u);
+    ASSERT_TRUE(state().history[0].is_skipped());
+    EXPECT_NE(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
+
+    open_from_menu(2);
+    ASSERT_TRUE(state().panel_open);
+    settle();
+    const HistoryList list = history_list(state(), layout(), history_geometry(layout()), *wall);
+    const auto row =
+        std::ranges::find(list.visible, HistoryItem::entry_row(0), &PlacedHistoryItem::item);
+    ASSERT_NE(row, list.visible.end());
+    tap({row->rect.x + 40, row->rect.y + row->rect.h / 2});
+    EXPECT_FALSE(state().panel_open);
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
+    EXPECT_EQ(state().phase, Phase::Playing);
+}
+
+TEST_F(GameWindowTest, ShareCopiesALinkToTheSamePuzzleAndTime) {
+    start(link_to(product_puzzle(), std::nullopt));
+    QGuiApplication::clipboard()->clear();
+    wall->advance(75.2);
+    solve();
+    settle();
+
+    tap_header(2);  // share
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    ASSERT_FALSE(copied.empty());
+    const std::optional<DecodedCode> decoded = decode_code(copied);
+    ASSERT_TRUE(decoded) << copied;
+    EXPECT_EQ(puzzle_text(decoded->puzzle), puzzle_text(product_puzzle()));
+    EXPECT_EQ(decoded->seconds, 75u);
+
+    EXPECT_TRUE(shows_text(watched->last, "Link copied"));
+    ASSERT_TRUE(watched->last.wake_at);
+    EXPECT_TRUE(window->wake_pending());
+    EXPECT_EQ(window->wake_interval_ms(), 2000);
+    now += 1.9;
+    paint();
+    EXPECT_TRUE(shows_text(watched->last, "Link copied"));
+    now += 0.2;
+    paint();
+    EXPECT_FALSE(shows_text(watched->last, "Link copied"));
+    EXPECT_FALSE(window->wake_pending());
+}
+
+TEST_F(GameWindowTest, ClearingTheHistoryKeepsThisWeeksDailies) {
+    auto entry = [](std::vector<uint8_t> digits, int64_t target, std::optional<uint64_t> daily) {
+        Entry e;
+        e.puzzle.digits = std::move(digits);
+        e.puzzle.target = target;
+        e.puzzle.ops = default_ops();
+        for (std::size_t i = 0; i < e.puzzle.digits.size(); ++i) {
+            if (i > 0) e.puzzle.solution.push_back(Token::op(Op::Add));
+            e.puzzle.solution.push_back(Token::digit(e.puzzle.digits[i]));
+        }
+        e.solved = e.puzzle.solution;
+        e.streak = 1;
+        e.started = static_cast<double>(TODAY - 3) * 86400;
+        e.daily = daily;
+        return e;
+    };
+    const Entry old_daily = entry({9, 1, 1, 1}, 12, TODAY - 7);
+    const Entry week_daily = entry({9, 2, 1, 1}, 13, TODAY - 6);
+    const Entry plain = entry({5, 2, 1, 1}, 9, std::nullopt);
+    FileStore::open(default_data_dir())
+        .save("tallyrow/history", write_history(std::vector<Entry>{old_daily, week_daily, plain}));
+
+    start(link_to(product_puzzle(), std::nullopt));
+    ASSERT_EQ(state().history.size(), 3u);
+    open_from_menu(2);
+    ASSERT_TRUE(state().panel_open);
+    tap_header(1);
+    ASSERT_TRUE(state().confirm_clear_open);
+    EXPECT_TRUE(shows_text(watched->last, "Clear your history?"));
+    tap(centre_of(clear_dialog_geometry(layout()).clear));
+    EXPECT_FALSE(state().confirm_clear_open);
+    EXPECT_EQ(state().history, std::vector<Entry>{week_daily});
+    const auto saved = read_history(stored("tallyrow/history").value_or(""));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, std::vector<Entry>{week_daily});
+}
+
+TEST_F(GameWindowTest, IdleWindowWakesOnlyForItsDeadlines) {
+    start(link_to(product_puzzle(), std::nullopt));
+    settle();
+    // Playing: the only deadline is the hint's, and the wake-up is set for exactly that.
+    EXPECT_FALSE(watched->last.wants_animation_frame);
+    EXPECT_FALSE(window->animation_pending());
+    ASSERT_TRUE(watched->last.wake_at);
+    ASSERT_TRUE(window->wake_pending());
+    EXPECT_EQ(window->wake_interval_ms(),
+              static_cast<int>(std::ceil((*watched->last.wake_at - now) * 1000)));
+    int draws = watched->draws;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watched->draws, draws) << "nothing is due, so nothing is drawn";
+
+    // A drag animates; once it has settled the window goes quiet again.
+    place(Op::Mul, 0);
+    now += 0.05;
+    paint();
+    EXPECT_TRUE(watched->last.wants_animation_frame) << "the blocks glide";
+    EXPECT_TRUE(window->animation_pending());
+    settle();
+    EXPECT_FALSE(window->animation_pending());
+
+    // Solved and settled: nothing to animate and nothing to wake for.
+    place(Op::Mul, 2);
+    place(Op::Mul, 4);
+    ASSERT_EQ(state().phase, Phase::Solved);
+    settle();
+    EXPECT_FALSE(watched->last.wants_animation_frame);
+    EXPECT_FALSE(watched->last.wake_at);
+    EXPECT_FALSE(window->animation_pending());
+    EXPECT_FALSE(window->wake_pending());
+    draws = watched->draws;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watched->draws, draws);
+}
+
+}  // namespace
+}  // namespace tallyrow
