@@ -1,10 +1,10 @@
 #include "desktop/fonts.hpp"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QResource>
 #include <QStringList>
 
 #include "desktop/log.hpp"
@@ -27,11 +27,16 @@ std::optional<std::string> register_fonts() {
     if (!registered_family().isEmpty()) return std::nullopt;
     QString family;
     for (const char* path : FONT_FILES) {
-        QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return "cannot read " + std::string(path) + ": " + file.errorString().toStdString();
-        }
-        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        // The font database keeps the bytes it is given: hand it the program's own copy rather
+        // than a second one on the heap.
+        const QResource resource(QString::fromLatin1(path));
+        if (!resource.isValid()) return "cannot read " + std::string(path) + ": no such resource";
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                          static_cast<qsizetype>(resource.size()))
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) return "the font database refused " + std::string(path);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) return "no font family in " + std::string(path);
