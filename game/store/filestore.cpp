@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,13 +104,6 @@ int write_durably(const fs::path& path, std::string_view value) {
     return fd.close();
 }
 
-// Makes the rename itself durable. The new document is in place either way, so a failure here
-// is not worth a warning.
-void sync_directory(const fs::path& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 std::shared_ptr<spdlog::logger> store_logger() {
     if (auto logger = spdlog::get(STORE_LOGGER)) return logger;
     // Share whatever sinks the program set up for its default logger.
@@ -194,6 +188,13 @@ void FileStore::save(std::string_view key, std::string_view value) {
     const fs::path file = key_file(*dir_, key);
     fs::path temp = file;
     temp.replace_extension("tmp");
+    // Two running copies of the game share the temporary file's name: without the lock, one could
+    // rename the other's half-written file into place. The kernel drops the lock if we are killed.
+    Fd dir(::open(dir_->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
     if (int err = write_durably(temp, value); err != 0) {
         warn_save_failed(key, err);
         return;
@@ -202,7 +203,9 @@ void FileStore::save(std::string_view key, std::string_view value) {
         warn_save_failed(key, errno);
         return;
     }
-    sync_directory(*dir_);
+    // Makes the rename itself durable. The new document is in place either way, so a failure here
+    // is not worth a warning.
+    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 }  // namespace tallyrow
