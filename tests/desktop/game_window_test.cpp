@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -306,6 +307,22 @@ TEST_F(GameWindowTest, OperatorDraggedUpReturnsToTheTray) {
 // The ways a held pointer is taken away from the window.
 enum class TakenAway { Leave, TouchCancel, Hide };
 
+const char* name_of(TakenAway way) {
+    switch (way) {
+        case TakenAway::Leave:
+            return "Leave";
+        case TakenAway::TouchCancel:
+            return "TouchCancel";
+        case TakenAway::Hide:
+            return "Hide";
+    }
+    return "Unknown";
+}
+
+void PrintTo(TakenAway way, std::ostream* os) {
+    *os << name_of(way);
+}
+
 class CancelledDragTest : public GameWindowTest, public testing::WithParamInterface<TakenAway> {};
 
 TEST_P(CancelledDragTest, RestoresTheGameAsItWasAtThePress) {
@@ -328,7 +345,9 @@ TEST_P(CancelledDragTest, RestoresTheGameAsItWasAtThePress) {
             break;
         }
         case TakenAway::TouchCancel: {
-            QTouchEvent cancel(QEvent::TouchCancel, QTest::createTouchDevice());
+            // The test owns the simulated device; deleting it unregisters it.
+            const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+            QTouchEvent cancel(QEvent::TouchCancel, touch.get());
             QCoreApplication::sendEvent(window.get(), &cancel);
             break;
         }
@@ -349,8 +368,10 @@ TEST_P(CancelledDragTest, RestoresTheGameAsItWasAtThePress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TakenAway, CancelledDragTest,
-                         testing::Values(TakenAway::Leave, TakenAway::TouchCancel,
-                                         TakenAway::Hide));
+                         testing::Values(TakenAway::Leave, TakenAway::TouchCancel, TakenAway::Hide),
+                         [](const testing::TestParamInfo<TakenAway>& info) {
+                             return std::string(name_of(info.param));
+                         });
 
 TEST_F(GameWindowTest, HeaderButtonsStandWhereTheLayoutPutsThem) {
     start(link_to(product_puzzle(), std::nullopt));

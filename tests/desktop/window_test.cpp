@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointingDevice>
@@ -117,8 +119,9 @@ TEST_F(WindowTest, PointerSequenceReachesTheViewInLogicalPixels) {
 
 TEST_F(WindowTest, CancelledTouchSequenceCancelsAndIgnoresTheSynthesisedRelease) {
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(40, 50));
-    const QPointingDevice* touch = QTest::createTouchDevice();
-    QTouchEvent cancel(QEvent::TouchCancel, touch);
+    // The test owns the simulated device; deleting it unregisters it.
+    const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+    QTouchEvent cancel(QEvent::TouchCancel, touch.get());
     QCoreApplication::sendEvent(window.get(), &cancel);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(45, 55), QPointF(45, 55),
                         QPointF(45, 55), Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
