@@ -373,6 +373,25 @@ INSTANTIATE_TEST_SUITE_P(TakenAway, CancelledDragTest,
                              return std::string(name_of(info.param));
                          });
 
+TEST_F(GameWindowTest, UnreadableLinkAndDocumentsOpenAFreshGame) {
+    FileStore store = FileStore::open(default_data_dir());
+    store.save("tallyrow/game", "{\"puzzle\": [1, 2");
+    store.save("tallyrow/history", "\xff\xfe not a history");
+    for (const char* argument : {"https://tallyrow.example/#%%%", "", "#", "--"}) {
+        SCOPED_TRACE(argument);
+        start(std::string(argument));
+        EXPECT_TRUE(state().menu_open) << "no link was read, so the menu greets the player";
+        EXPECT_FALSE(state().challenge);
+        EXPECT_GE(state().puzzle.digits.size(), 2u);
+        EXPECT_FALSE(watched->last.elements.empty());
+        tap(centre_of(menu_geometry(layout()).main));
+        EXPECT_FALSE(state().menu_open);
+        window.reset();
+        watched.reset();
+        game.reset();
+    }
+}
+
 TEST_F(GameWindowTest, HeaderButtonsStandWhereTheLayoutPutsThem) {
     start(link_to(product_puzzle(), std::nullopt));
     const Layout lay = layout();
