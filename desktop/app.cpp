@@ -88,6 +88,11 @@ int run_application(int& argc, char** argv, const ViewFactory& make_view) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME")) {
         qputenv("QT_QPA_PLATFORMTHEME", "generic");
     }
+    // The window paces its animation frames to the screen itself; on X11 Qt would hold every
+    // requested update back 5 ms more, which turns 60 frames a second into about 45.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    }
     opening = true;
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));

@@ -40,6 +40,9 @@ GameWindow::GameWindow(ViewPort& view, Clock clock) : view_(view), clock_(std::m
     frame_timer_.setTimerType(Qt::PreciseTimer);
     connect(&frame_timer_, &QTimer::timeout, this, [this] { update(); });
     wake_timer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early or late: early costs a wasted wake-up, late cuts
+    // the start off an idle-hint wave.
+    wake_timer_.setTimerType(Qt::PreciseTimer);
     connect(&wake_timer_, &QTimer::timeout, this, [this] { update(); });
 }
 

@@ -2,9 +2,10 @@
 // reports damage (DAMAGE extension), and damage reports closer together than 2 ms are taken as one
 // frame (a frame may be sent in several pieces).
 //
-//   frame_count WINDOW_ID SECONDS
+//   frame_count WINDOW_ID SECONDS [BUCKET_SECONDS]
 //
 // Prints: frames=N seconds=S fps=F max_gap_ms=G  (G: the longest time between two frames)
+// and, with BUCKET_SECONDS, a second line "buckets=" with the frames in each bucket.
 //
 // Build: g++ -O2 -std=c++20 frame_count.cpp -o frame_count -lX11 -lXdamage
 #include <X11/Xlib.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -27,12 +29,14 @@ double now_ms() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: frame_count WINDOW_ID SECONDS\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: frame_count WINDOW_ID SECONDS [BUCKET_SECONDS]\n", stderr);
         return 2;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
     const double seconds = std::atof(argv[2]);
+    const double bucket = argc == 4 ? std::atof(argv[3]) : 0.0;
+    std::vector<long> buckets(bucket > 0 ? static_cast<std::size_t>(seconds / bucket + 0.999) : 0);
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return 1;
     int damage_event = 0, damage_error = 0;
@@ -60,12 +64,21 @@ int main(int argc, char** argv) {
             if (last >= 0) max_gap = std::max(max_gap, at - last);
             last = at;
             ++frames;
+            if (!buckets.empty()) {
+                const auto i = static_cast<std::size_t>((at - start) / (bucket * 1e3));
+                ++buckets[std::min(i, buckets.size() - 1)];
+            }
         }
         pollfd p{ConnectionNumber(dpy), POLLIN, 0};
         poll(&p, 1, static_cast<int>(std::min(50.0, std::max(1.0, end - now_ms()))));
     }
     std::printf("frames=%ld seconds=%.2f fps=%.1f max_gap_ms=%.1f\n", frames, seconds,
                 static_cast<double>(frames) / seconds, max_gap);
+    if (!buckets.empty()) {
+        std::printf("buckets=");
+        for (std::size_t i = 0; i < buckets.size(); ++i) std::printf(i ? ",%ld" : "%ld", buckets[i]);
+        std::printf("\n");
+    }
     XDamageDestroy(dpy, damage);
     XCloseDisplay(dpy);
     return 0;
