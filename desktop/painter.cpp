@@ -161,6 +161,9 @@ const QFont& ScenePainter::font(float size, uint16_t weight, qreal dpi) {
 }
 
 void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float height) {
+    // Keep the texts of the previous frame only.
+    previous_texts_ = std::move(texts_);
+    texts_.clear();
     root.save();
     root.setRenderHint(QPainter::Antialiasing);
     root.setRenderHint(QPainter::TextAntialiasing);
@@ -320,14 +323,24 @@ void ScenePainter::polygons(QPainter& painter, const Frame& frame, size_t& index
     index = end - 1;
 }
 
-void ScenePainter::text(QPainter& painter, const TextElement& text) {
-    if (text.text.empty() || !visible(text.color) || !(text.size > 0)) return;
-    const QFont& f = font(text.size, text.weight, painter.device()->logicalDpiY());
-    QTextLayout layout(qtext(text.text), f, painter.device());
+const ScenePainter::LaidOut& ScenePainter::laid_out(const TextElement& text, qreal dpi,
+                                                    QPaintDevice* device) {
+    TextKey key{text.text, text.size, line_height(text), text.box.w,
+                text.weight, dpi, text.wrap, text.h_align};
+    if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+    if (auto it = previous_texts_.find(key); it != previous_texts_.end()) {
+        return texts_.emplace(std::move(key), std::move(it->second)).first->second;
+    }
+
+    LaidOut result;
+    result.layout = std::make_unique<QTextLayout>(qtext(text.text), font(text.size, text.weight, dpi),
+                                                  device);
+    QTextLayout& layout = *result.layout;
     QTextOption option;
     option.setWrapMode(text.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout.setTextOption(option);
+    layout.setCacheEnabled(true);
 
     const qreal lh = line_height(text);
     const qreal box_w = text.box.w;
@@ -341,9 +354,16 @@ void ScenePainter::text(QPainter& painter, const TextElement& text) {
         y += lh;
     }
     layout.endLayout();
-    const qreal top = text.box.y + align_offset(text.v_align, text.box.h - y);
+    result.height = y;
+    return texts_.emplace(std::move(key), std::move(result)).first->second;
+}
+
+void ScenePainter::text(QPainter& painter, const TextElement& text) {
+    if (text.text.empty() || !visible(text.color) || !(text.size > 0)) return;
+    const LaidOut& laid = laid_out(text, painter.device()->logicalDpiY(), painter.device());
+    const qreal top = text.box.y + align_offset(text.v_align, text.box.h - laid.height);
     painter.setPen(qcolor(text.color));
-    layout.draw(&painter, QPointF(text.box.x, top));
+    laid.layout->draw(&painter, QPointF(text.box.x, top));
 }
 
 void ScenePainter::shadow(QPainter& painter, const ShadowElement& shadow) {

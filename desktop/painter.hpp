@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 #include <tuple>
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "game/view/scene.hpp"
 
@@ -39,6 +42,24 @@ class ScenePainter {
         auto operator<=>(const ShadowKey&) const = default;
     };
     std::map<ShadowKey, QImage> shadows_;
+
+    // Texts laid out (shaped and broken into lines) for the previous and the current frame:
+    // most texts of a frame were in the one before, and shaping is most of a frame's cost.
+    struct TextKey {
+        std::string text;
+        float size, line_height, width;  // the box's width: lines are placed in it
+        uint16_t weight;
+        qreal dpi;
+        bool wrap;
+        HAlign h_align;
+        auto operator<=>(const TextKey&) const = default;
+    };
+    struct LaidOut {
+        std::unique_ptr<QTextLayout> layout;
+        qreal height = 0;
+    };
+    const LaidOut& laid_out(const TextElement& text, qreal dpi, QPaintDevice* device);
+    std::map<TextKey, LaidOut> texts_, previous_texts_;
 };
 
 // Renders one frame into a new image of width × height logical pixels at the device pixel ratio.

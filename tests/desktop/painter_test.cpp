@@ -147,6 +147,33 @@ TEST(PainterTest, WrappedTextStaysInItsColumn) {
     EXPECT_GT(ink.height(), 50);  // several lines
 }
 
+// One painter keeps the texts it laid out for the next frame: a text that moved, changed colour
+// or alignment, or reappears after a frame without it is painted as a fresh painter paints it.
+TEST(PainterTest, ReusedPainterDrawsTextsAsAFreshOne) {
+    register_fonts();
+    TextElement text;
+    text.box = {10, 10, 180, 60};
+    text.text = "12 + 7";
+    text.size = 24;
+    text.color = Color{0x000000};
+    TextElement moved = text;
+    moved.box.y = 100;
+    moved.color = RED;
+    TextElement right = moved;
+    right.h_align = HAlign::Right;
+    const std::vector<Frame> frames = {frame_of({text}), frame_of({text, moved}),
+                                       frame_of({right}), frame_of({box({0, 0, 5, 5}, BLUE)}),
+                                       frame_of({moved, text})};
+    ScenePainter reused;
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        QPainter p(&image);
+        reused.paint(p, frames[i], 200, 200);
+        p.end();
+        EXPECT_EQ(image, render_frame(frames[i], 200, 200)) << "frame " << i;
+    }
+}
+
 TEST(PainterTest, ShadowDarkensAroundItsBox) {
     ShadowElement shadow;
     shadow.rect = {30, 30, 40, 40};
