@@ -203,9 +203,9 @@ void FileStore::save(std::string_view key, std::string_view value) {
         warn_save_failed(key, errno);
         return;
     }
-    // Makes the rename itself durable. The new document is in place either way, so a failure here
-    // is not worth a warning.
-    if (dir.get() >= 0) ::fsync(dir.get());
+    // The directory is not synced after the rename: the document on disk is whole either way (the
+    // data was flushed before the rename), and a power cut can at most lose this one save, while a
+    // second sync would add a disk wait to every move on the UI thread.
 }
 
 }  // namespace tallyrow
