@@ -58,60 +58,51 @@ class Folder {
     Op pending_ = Op::Add;
 };
 
-}  // namespace
-
-std::optional<ParsedRow> parse_row(std::span<const Token> row) {
-    ParsedRow parsed;
+// Joins neighbouring digits into numbers and hands each to `take` with the operator after it
+// (none after the last). False for a malformed row, an overflowing number, or when `take` refuses.
+template <class Take>
+bool scan_row(std::span<const Token> row, Take&& take) {
     int64_t current = 0;
     bool in_number = false;
     for (const Token& t : row) {
         if (t.is_digit()) {
-            if (in_number) {
-                if (__builtin_mul_overflow(current, int64_t{10}, &current) ||
-                    __builtin_add_overflow(current, int64_t{t.as_digit()}, &current)) {
-                    return std::nullopt;
-                }
-            } else {
+            if (!in_number) {
                 current = t.as_digit();
+                in_number = true;
+            } else if (__builtin_mul_overflow(current, int64_t{10}, &current) ||
+                       __builtin_add_overflow(current, int64_t{t.as_digit()}, &current)) {
+                return false;
             }
-            in_number = true;
         } else {
-            if (!in_number) return std::nullopt;
-            parsed.numbers.push_back(current);
-            parsed.operators.push_back(t.as_op());
+            if (!in_number || !take(current, std::optional<Op>(t.as_op()))) return false;
             in_number = false;
         }
     }
-    if (!in_number) return std::nullopt;
-    parsed.numbers.push_back(current);
+    return in_number && take(current, std::optional<Op>());
+}
+
+}  // namespace
+
+std::optional<ParsedRow> parse_row(std::span<const Token> row) {
+    ParsedRow parsed;
+    const bool ok = scan_row(row, [&](int64_t number, std::optional<Op> next) {
+        parsed.numbers.push_back(number);
+        if (next) parsed.operators.push_back(*next);
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return parsed;
 }
 
 std::optional<Ratio> evaluate(std::span<const Token> row) {
     Folder folder;
-    int64_t current = 0;
-    bool in_number = false;
     Op op = Op::Add;
-    for (const Token& t : row) {
-        if (t.is_digit()) {
-            if (in_number) {
-                if (__builtin_mul_overflow(current, int64_t{10}, &current) ||
-                    __builtin_add_overflow(current, int64_t{t.as_digit()}, &current)) {
-                    return std::nullopt;
-                }
-            } else {
-                current = t.as_digit();
-            }
-            in_number = true;
-        } else {
-            if (!in_number) return std::nullopt;
-            if (!folder.push(op, current)) return std::nullopt;
-            op = t.as_op();
-            in_number = false;
-        }
-    }
-    if (!in_number) return std::nullopt;
-    if (!folder.push(op, current)) return std::nullopt;
+    const bool ok = scan_row(row, [&](int64_t number, std::optional<Op> next) {
+        if (!folder.push(op, number)) return false;
+        if (next) op = *next;
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return folder.finish();
 }
 
