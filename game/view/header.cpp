@@ -50,15 +50,21 @@ void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
     if (skipped == 0) return;
     const float D = 0.42f * S;
     const Rect badge{r.x + S - 0.65f * D, r.y - 0.35f * D, D, D};
-    out.emplace_back(BoxElement{badge, theme.operator_block, D / 2, 0.08f * D, theme.window});
-    TextElement count;
-    count.box = badge;
-    count.text = std::to_string(skipped);
-    count.size = (skipped > 9 ? 0.45f : 0.6f) * D;
-    count.line_height = D;
-    count.weight = 700;
-    count.color = theme.window;
-    out.emplace_back(std::move(count));
+    draw_count_badge(out, badge, skipped, theme.operator_block, theme.window, theme.window);
+}
+
+void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill, Color border,
+                      Color text) {
+    const float D = badge.w;
+    out.emplace_back(BoxElement{badge, fill, D / 2, 0.08f * D, border});
+    TextElement n;
+    n.box = badge;
+    n.text = std::to_string(count);
+    n.size = (count > 9 ? 0.45f : 0.6f) * D;
+    n.line_height = D;
+    n.weight = 700;
+    n.color = text;
+    out.emplace_back(std::move(n));
 }
 
 void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme) {

@@ -16,6 +16,10 @@ namespace tallyrow {
 void draw_button_face(std::vector<Element>& out, Rect r, const Theme& theme);
 // A button face with icon `id` centred on it.
 void draw_icon_button(std::vector<Element>& out, Rect r, int icon, const Theme& theme);
+
+// A count in bold in a round badge of diameter badge.w, with a border of 0.08 of it.
+void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill, Color border,
+                      Color text);
 // The history button: three bars and, with skipped entries, a badge with their count.
 void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
                          const Theme& theme);

@@ -154,18 +154,10 @@ void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block,
 }
 
 // The count an operator may be used, in a round badge over the block's top-right corner.
-void draw_count_badge(std::vector<Element>& out, Rect block, uint64_t count, const Theme& theme) {
+void draw_operator_badge(std::vector<Element>& out, Rect block, uint64_t count, const Theme& theme) {
     const float D = 0.46f * block.w;
     const Rect badge{block.x + block.w - 0.6f * D, block.y - 0.4f * D, D, D};
-    out.emplace_back(BoxElement{badge, theme.digit_block, D / 2, 0.08f * D, theme.window});
-    TextElement n;
-    n.box = badge;
-    n.text = std::to_string(count);
-    n.size = (count > 9 ? 0.45f : 0.6f) * D;
-    n.line_height = D;
-    n.weight = 700;
-    n.color = theme.button_icon;
-    out.emplace_back(std::move(n));
+    draw_count_badge(out, badge, count, theme.digit_block, theme.window, theme.button_icon);
 }
 
 struct RowDraw {
@@ -233,7 +225,7 @@ void draw_control_row(const RowDraw& d, std::size_t row, const RowContent& conte
         if (row == SETTINGS_ROW_OPERATORS && item_state.count != 0) {
             Rect r = settings_place_rect(d.grid, d.frame.layout, row, i);
             r.y -= d.scroll;
-            draw_count_badge(out, r, item_state.count, d.frame.theme);
+            draw_operator_badge(out, r, item_state.count, d.frame.theme);
         }
     }
     if (row_dimmed) out.emplace_back(PopOpacity{});
