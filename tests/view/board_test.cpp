@@ -10,16 +10,10 @@
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
 #include "game/view/menu.hpp"
+#include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow {
 namespace {
-
-class FixedMeasure final : public TextMeasure {
-  public:
-    float width(std::string_view text, float size, uint16_t) const override {
-        return 0.6f * size * static_cast<float>(text.size());
-    }
-};
 
 Puzzle puzzle_of(std::vector<uint8_t> digits, int64_t target) {
     Puzzle p;

@@ -122,7 +122,7 @@ TEST_F(HistoryPanelTest, TappingASkippedRowReopensIt) {
     EXPECT_EQ(s.history.back().puzzle, before);  // what was on the board went into the history
     EXPECT_TRUE(s.history.back().is_skipped());
     EXPECT_EQ(std::ranges::count_if(s.history, [&](const Entry& e) { return e.puzzle == history[3].puzzle; }), 0);
-    EXPECT_TRUE(host->stored.contains("tallyrow/history"));
+    EXPECT_TRUE(host->documents.contains("tallyrow/history"));
 }
 
 TEST_F(HistoryPanelTest, TappingASolvedRowOutsideItsShareAreaDoesNothing) {
@@ -172,8 +172,8 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
     EXPECT_EQ(s.history, (std::vector<Entry>{week_daily, todays}));
     EXPECT_EQ(s.stats.solved, 40u);
     EXPECT_EQ(s.stats.streak, 2u);
-    ASSERT_TRUE(host->stored.contains("tallyrow/history"));
-    EXPECT_EQ(read_history(host->stored["tallyrow/history"]), s.history);
+    ASSERT_TRUE(host->documents.contains("tallyrow/history"));
+    EXPECT_EQ(read_history(host->documents["tallyrow/history"]), s.history);
 
     // Nothing is left to clear: no button, and its place does not react.
     tap(centre(clear));

@@ -9,39 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "game/store/host.hpp"
 #include "game/view/history_layout.hpp"
 #include "game/view/view.hpp"
+#include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow::history_test {
-
-// Every text is 0.6 of its size wide per byte.
-class FixedMeasure final : public TextMeasure {
-public:
-    float width(std::string_view text, float size, uint16_t) const override {
-        return 0.6f * size * static_cast<float>(text.size());
-    }
-};
-
-class MemoryHost final : public Host {
-public:
-    std::map<std::string, std::string> stored;
-    std::vector<std::string> shared;
-    bool accept_share = false;
-
-    std::optional<std::string> load(std::string_view key) override {
-        const auto it = stored.find(std::string(key));
-        if (it == stored.end()) return std::nullopt;
-        return it->second;
-    }
-    void save(std::string_view key, std::string_view value) override { stored[std::string(key)] = value; }
-    Insets insets() const override { return {}; }
-    void feedback(uint8_t) override {}
-    bool share(std::string_view text) override {
-        shared.emplace_back(text);
-        return accept_share;
-    }
-    std::optional<std::string> launch_link() override { return std::nullopt; }
-};
 
 inline Puzzle puzzle_of(std::vector<uint8_t> digits, int64_t target) {
     Puzzle p;

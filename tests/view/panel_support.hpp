@@ -12,16 +12,9 @@
 #include "game/view/layout.hpp"
 #include "game/view/menu.hpp"
 #include "game/view/view.hpp"
+#include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow::panel_test {
-
-// Every text is 0.6 of its size wide per byte.
-class FixedMeasure final : public TextMeasure {
-  public:
-    float width(std::string_view text, float size, uint16_t) const override {
-        return 0.6f * size * static_cast<float>(text.size());
-    }
-};
 
 inline Point centre_of(Rect r) {
     return {r.x + r.w / 2, r.y + r.h / 2};

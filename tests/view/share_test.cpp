@@ -114,7 +114,7 @@ TEST_F(ShareFromHistoryTest, NoticeLastsTwoSecondsAfterTheLastShare) {
 
 TEST_F(ShareFromHistoryTest, HostThatTakesTheTextGetsNoNotice) {
     make_view(history);
-    host->accept_share = true;
+    host->share_accepts = true;
     open_panel();
     share_row(0);
     EXPECT_EQ(host->shared.size(), 1u);

@@ -9,17 +9,10 @@
 #include "game/store/documents.hpp"
 #include "game/view/board.hpp"
 #include "game/view/menu.hpp"
+#include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow {
 namespace {
-
-// Every text is 0.6 of its size wide per byte.
-class FixedMeasure final : public TextMeasure {
-  public:
-    float width(std::string_view text, float size, uint16_t) const override {
-        return 0.6f * size * static_cast<float>(text.size());
-    }
-};
 
 // Records what the game asked of its host, in one list, so the order of follow-ups shows.
 class RecordingHost final : public Host {
