@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
 
 namespace tallyrow {
@@ -33,6 +36,20 @@ class ViewPort {
 
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;
+
+    // ---- For assistive technology ----
+
+    // What the screen last drawn shows and lets a player reach, in reading order. Asked only
+    // while an assistive technology listens.
+    virtual std::vector<Node> nodes() { return {}; }
+    // Presses node `index` of that list exactly as a tap at its centre would (or puts its
+    // operator at the caret). An index the screen no longer has does nothing.
+    virtual void activate(std::size_t /*index*/, double /*now*/) {}
+    // Where the board's keyboard caret stands, as a character offset into the name of the row's
+    // text node; absent when no row is shown.
+    virtual std::optional<std::size_t> caret_offset() { return std::nullopt; }
+    // Moves the caret to the gap at or nearest before that character offset of the row's text.
+    virtual void set_caret_offset(std::size_t /*offset*/, double /*now*/) {}
 };
 
 }  // namespace tallyrow

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "desktop/accessible.hpp"
 #include "desktop/log.hpp"
 
 namespace tallyrow {
@@ -44,6 +46,7 @@ GameWindow::GameWindow(ViewPort& view, Clock clock) : view_(view), clock_(std::m
     // the start off an idle-hint wave.
     wake_timer_.setTimerType(Qt::PreciseTimer);
     connect(&wake_timer_, &QTimer::timeout, this, [this] { update(); });
+    install_accessibility();
 }
 
 double GameWindow::frame_interval() const {
@@ -60,6 +63,7 @@ void GameWindow::paintEvent(QPaintEvent*) {
     painter.end();
     schedule(frame, now);
     publish_clipboard();
+    sync_accessibility(*this);
     if (!painted_) {
         painted_ = true;
         game_logger()->debug("first frame painted ({}x{}, {} elements)", width(), height(),
@@ -99,6 +103,20 @@ void GameWindow::publish_clipboard() {
     if (auto text = view_.take_clipboard_text()) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
     }
+}
+
+void GameWindow::activate_node(std::size_t index) {
+    view_.activate(index, clock_());
+    after_input();
+}
+
+void GameWindow::place_caret(std::size_t offset) {
+    view_.set_caret_offset(offset, clock_());
+    after_input();
+}
+
+QAccessibleInterface* GameWindow::accessibleRoot() const {
+    return QAccessible::queryAccessibleInterface(const_cast<GameWindow*>(this));
 }
 
 void GameWindow::after_input() {

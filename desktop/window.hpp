@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include <QElapsedTimer>
@@ -32,6 +33,13 @@ class GameWindow : public QRasterWindow {
     int wake_interval_ms() const { return wake_timer_.interval(); }
     // Paints the view's current frame into an image of the window's size.
     QImage render(qreal device_pixel_ratio = 1.0);
+
+    // What assistive technology works through: the content, a press on one of its nodes, and
+    // the board's caret moved to a character offset of the row's text.
+    ViewPort& view() { return view_; }
+    void activate_node(std::size_t index);
+    void place_caret(std::size_t offset);
+    QAccessibleInterface* accessibleRoot() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

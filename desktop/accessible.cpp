@@ -1,0 +1,453 @@
+#include "desktop/accessible.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QGuiApplication>
+#include <QRectF>
+
+#include "desktop/window.hpp"
+#include "game/view/nodes.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+QAccessible::Role role_of(NodeRole role) {
+    switch (role) {
+        case NodeRole::Button:
+            return QAccessible::PushButton;
+        case NodeRole::PageTab:
+            return QAccessible::PageTab;
+        case NodeRole::ListItem:
+            return QAccessible::ListItem;
+        case NodeRole::CheckBox:
+            return QAccessible::CheckBox;
+        case NodeRole::Text:
+            // A text with a caret that keys place operators at: clients read it as text and
+            // follow the caret.
+            return QAccessible::EditableText;
+        case NodeRole::Label:
+            break;
+    }
+    return QAccessible::StaticText;
+}
+
+bool can_press(const Node& node) {
+    return node.tap.has_value() || node.place_operator.has_value();
+}
+
+// Two lists show the same screen when they hold the same kinds of things in the same order;
+// then the children stay and only their names and states change. Otherwise the screen was
+// replaced and so are the children.
+bool same_shape(const std::vector<Node>& a, const std::vector<Node>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Node& x, const Node& y) {
+        return x.role == y.role && x.place_operator == y.place_operator &&
+               x.tap.has_value() == y.tap.has_value() &&
+               (!x.tap || x.tap->index() == y.tap->index());
+    });
+}
+
+void raise(QAccessibleEvent&& event) {
+    QAccessible::updateAccessibility(&event);
+}
+
+class WindowAccessible;
+
+// One node of the screen: a control, the row or a status text. It stands for whatever the
+// window's list holds at its index; the window replaces it when the screen changes.
+class NodeAccessible final : public QAccessibleInterface,
+                             public QAccessibleActionInterface,
+                             public QAccessibleTextInterface {
+  public:
+    NodeAccessible(WindowAccessible& root, std::size_t index) : root_(root), index_(index) {}
+
+    std::size_t index() const { return index_; }
+    const WindowAccessible& root() const { return root_; }
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // Action: "Press" does what a tap on it does.
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // Text, for the row: its words, with the keyboard caret.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int start, int end) const override;
+    int characterCount() const override { return static_cast<int>(name().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override;
+
+  private:
+    const Node* node() const;
+    QString name() const;
+
+    WindowAccessible& root_;
+    std::size_t index_;
+};
+
+// The game window: a frame named by its title whose children are the nodes of the screen shown.
+class WindowAccessible final : public QAccessibleObject {
+  public:
+    explicit WindowAccessible(GameWindow* window) : QAccessibleObject(window) { refresh(false); }
+    ~WindowAccessible() override { drop_children(false); }
+
+    GameWindow* game_window() const { return static_cast<GameWindow*>(object()); }
+    const std::vector<Node>& nodes() const { return nodes_; }
+
+    QWindow* window() const override { return game_window(); }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(qApp);
+    }
+    int childCount() const override { return static_cast<int>(nodes_.size()); }
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* focusChild() const override;
+    QString text(QAccessible::Text t) const override;
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Window; }
+    QAccessible::State state() const override;
+
+    // Reads the screen's nodes afresh; with `announce`, tells clients what changed.
+    void refresh(bool announce);
+    // Logical window rectangle to screen pixels.
+    QRect on_screen(const Rect& r) const;
+
+  private:
+    void drop_children(bool announce);
+
+    std::vector<Node> nodes_;
+    std::optional<std::size_t> caret_;
+    mutable std::vector<QAccessible::Id> children_;  // 0: not asked for yet
+};
+
+// ---- NodeAccessible ----
+
+const Node* NodeAccessible::node() const {
+    const std::vector<Node>& nodes = root_.nodes();
+    return index_ < nodes.size() ? &nodes[index_] : nullptr;
+}
+
+QString NodeAccessible::name() const {
+    const Node* n = node();
+    return n ? QString::fromStdString(n->name) : QString();
+}
+
+bool NodeAccessible::isValid() const {
+    return root_.isValid() && node() != nullptr;
+}
+
+QWindow* NodeAccessible::window() const {
+    return root_.window();
+}
+
+QAccessibleInterface* NodeAccessible::parent() const {
+    return const_cast<WindowAccessible*>(&root_);
+}
+
+QString NodeAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name) return name();
+    return {};
+}
+
+QRect NodeAccessible::rect() const {
+    const Node* n = node();
+    return n ? root_.on_screen(n->rect) : QRect();
+}
+
+QAccessible::Role NodeAccessible::role() const {
+    const Node* n = node();
+    return n ? role_of(n->role) : QAccessible::NoRole;
+}
+
+QAccessible::State NodeAccessible::state() const {
+    QAccessible::State s;
+    const Node* n = node();
+    if (!n) {
+        s.invalid = true;
+        return s;
+    }
+    s.focusable = n->focusable;
+    s.focused = n->focused;
+    if (n->role == NodeRole::PageTab) {
+        s.selectable = true;
+        s.selected = n->selected;
+    }
+    if (n->checked) {
+        s.checkable = true;
+        s.checked = *n->checked;
+    }
+    s.disabled = n->dimmed;
+    s.readOnly = n->role == NodeRole::Label;
+    // A list row scrolled out of the panel is still in the list, but not on the screen.
+    const QRect window(QPoint(), root_.game_window() ? root_.game_window()->size() : QSize());
+    const QRectF r(n->rect.x, n->rect.y, n->rect.w, n->rect.h);
+    s.offscreen = !QRectF(window).intersects(r);
+    return s;
+}
+
+void* NodeAccessible::interface_cast(QAccessible::InterfaceType type) {
+    const Node* n = node();
+    if (!n) return nullptr;
+    if (type == QAccessible::ActionInterface && can_press(*n)) {
+        return static_cast<QAccessibleActionInterface*>(this);
+    }
+    if (type == QAccessible::TextInterface && n->role == NodeRole::Text) {
+        return static_cast<QAccessibleTextInterface*>(this);
+    }
+    return nullptr;
+}
+
+QStringList NodeAccessible::actionNames() const {
+    const Node* n = node();
+    if (!n || !can_press(*n)) return {};
+    return {pressAction()};
+}
+
+void NodeAccessible::doAction(const QString& action) {
+    const Node* n = node();
+    if (!n || !can_press(*n) || action != pressAction()) return;
+    if (GameWindow* w = root_.game_window()) w->activate_node(index_);
+}
+
+int NodeAccessible::cursorPosition() const {
+    GameWindow* w = root_.game_window();
+    if (!w) return 0;
+    const std::optional<std::size_t> offset = w->view().caret_offset();
+    return offset ? std::min(static_cast<int>(*offset), characterCount()) : 0;
+}
+
+void NodeAccessible::setCursorPosition(int position) {
+    if (GameWindow* w = root_.game_window(); w && position >= 0) {
+        w->place_caret(static_cast<std::size_t>(position));
+    }
+}
+
+QString NodeAccessible::text(int start, int end) const {
+    const QString all = name();
+    if (end < 0 || end > all.size()) end = static_cast<int>(all.size());
+    start = std::clamp(start, 0, end);
+    return all.mid(start, end - start);
+}
+
+QString NodeAccessible::attributes(int offset, int* start, int* end) const {
+    *start = 0;
+    *end = std::max(offset, characterCount());
+    return {};
+}
+
+// ---- WindowAccessible ----
+
+QAccessibleInterface* WindowAccessible::child(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return nullptr;
+    if (children_.size() != nodes_.size()) children_.assign(nodes_.size(), 0);
+    QAccessible::Id& id = children_[static_cast<std::size_t>(index)];
+    if (QAccessibleInterface* known = id ? QAccessible::accessibleInterface(id) : nullptr) {
+        return known;
+    }
+    // The cache owns the interface from here on; it lives until the screen is replaced.
+    auto* made = new NodeAccessible(const_cast<WindowAccessible&>(*this),
+                                    static_cast<std::size_t>(index));
+    id = QAccessible::registerAccessibleInterface(made);
+    return made;
+}
+
+int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* node = dynamic_cast<const NodeAccessible*>(child);
+    if (!node || &node->root() != this || node->index() >= nodes_.size()) return -1;
+    return static_cast<int>(node->index());
+}
+
+QAccessibleInterface* WindowAccessible::focusChild() const {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].focused) return child(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
+QString WindowAccessible::text(QAccessible::Text t) const {
+    const GameWindow* w = game_window();
+    if (t == QAccessible::Name && w) return w->title();
+    return {};
+}
+
+QRect WindowAccessible::rect() const {
+    const GameWindow* w = game_window();
+    return w ? QRect(w->mapToGlobal(QPoint()), w->size()) : QRect();
+}
+
+QAccessible::State WindowAccessible::state() const {
+    QAccessible::State s;
+    const GameWindow* w = game_window();
+    if (!w) {
+        s.invalid = true;
+        return s;
+    }
+    s.active = w->isActive();
+    s.focusable = true;
+    s.invisible = !w->isVisible();
+    s.sizeable = true;
+    s.movable = true;
+    return s;
+}
+
+QRect WindowAccessible::on_screen(const Rect& r) const {
+    const GameWindow* w = game_window();
+    if (!w) return {};
+    const QPoint origin = w->mapToGlobal(QPoint());
+    return QRectF(origin.x() + r.x, origin.y() + r.y, r.w, r.h).toAlignedRect();
+}
+
+void WindowAccessible::drop_children(bool announce) {
+    for (const QAccessible::Id id : std::exchange(children_, {})) {
+        if (!id) continue;
+        QAccessibleInterface* child = QAccessible::accessibleInterface(id);
+        if (!child) continue;  // the cache let it go already (at exit)
+        if (announce) raise(QAccessibleEvent(child, QAccessible::ObjectDestroyed));
+        QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+void WindowAccessible::refresh(bool announce) {
+    GameWindow* w = game_window();
+    if (!w) return;
+    std::vector<Node> next = w->view().nodes();
+    const std::optional<std::size_t> caret = w->view().caret_offset();
+    const std::vector<NodeEvent> events = node_events(nodes_, caret_, next, caret);
+    const bool replaced = !events.empty() && events.front().kind == NodeEvent::Kind::ScreenReplaced;
+    // The old children go while the old list still describes them.
+    if (replaced) drop_children(announce);
+    std::vector<Node> before = std::exchange(nodes_, std::move(next));
+    caret_ = caret;
+    if (!announce) return;
+    for (const NodeEvent& event : events) {
+        if (event.kind == NodeEvent::Kind::ScreenReplaced) {
+            raise(QAccessibleEvent(this, QAccessible::ObjectReorder));
+            continue;
+        }
+        QAccessibleInterface* node = child(static_cast<int>(event.index));
+        if (!node) continue;
+        QAccessible::State changed;
+        switch (event.kind) {
+            case NodeEvent::Kind::ScreenReplaced:
+                break;
+            case NodeEvent::Kind::NameChanged:
+                raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                break;
+            case NodeEvent::Kind::TextChanged:
+                raise(QAccessibleTextUpdateEvent(node, 0,
+                                                 QString::fromStdString(before[event.index].name),
+                                                 node->text(QAccessible::Name)));
+                break;
+            case NodeEvent::Kind::CheckedChanged:
+                changed.checked = true;
+                raise(QAccessibleStateChangeEvent(node, changed));
+                break;
+            case NodeEvent::Kind::DimmedChanged:
+                changed.disabled = true;
+                raise(QAccessibleStateChangeEvent(node, changed));
+                break;
+            case NodeEvent::Kind::SelectedChanged:
+                raise(QAccessibleEvent(node, QAccessible::Selection));
+                break;
+            case NodeEvent::Kind::FocusMoved:
+                raise(QAccessibleEvent(node, QAccessible::Focus));
+                break;
+            case NodeEvent::Kind::CaretMoved:
+                raise(QAccessibleTextCursorEvent(node, static_cast<int>(caret_.value_or(0))));
+                break;
+        }
+    }
+}
+
+QAccessibleInterface* make_interface(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<GameWindow*>(object)) return new WindowAccessible(window);
+    return nullptr;
+}
+
+}  // namespace
+
+void install_accessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(make_interface);
+        return true;
+    }();
+    (void)installed;
+}
+
+void sync_accessibility(GameWindow& window) {
+    if (QAccessible::isActive()) refresh_accessibility(window);
+}
+
+void refresh_accessibility(GameWindow& window) {
+    if (auto* root = dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
+        root->refresh(true);
+    }
+}
+
+std::vector<NodeEvent> node_events(const std::vector<Node>& before,
+                                   std::optional<std::size_t> caret_before,
+                                   const std::vector<Node>& after,
+                                   std::optional<std::size_t> caret_after) {
+    using Kind = NodeEvent::Kind;
+    std::vector<NodeEvent> events;
+    const auto focus = [&] {
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i].focused) events.push_back({Kind::FocusMoved, i});
+        }
+    };
+    if (!same_shape(before, after)) {
+        events.push_back({Kind::ScreenReplaced, 0});
+        focus();
+        return events;
+    }
+    bool focus_moved = false;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const Node& was = before[i];
+        const Node& now = after[i];
+        if (was.name != now.name) {
+            events.push_back({Kind::NameChanged, i});
+            // Clients that keep the text (review, braille) replace it whole.
+            if (now.role == NodeRole::Text) events.push_back({Kind::TextChanged, i});
+        }
+        if (was.checked != now.checked) events.push_back({Kind::CheckedChanged, i});
+        if (was.dimmed != now.dimmed) events.push_back({Kind::DimmedChanged, i});
+        if (was.selected != now.selected) events.push_back({Kind::SelectedChanged, i});
+        if (now.focused && !was.focused) focus_moved = true;
+    }
+    if (focus_moved) focus();
+    if (caret_after && caret_after != caret_before) {
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i].role == NodeRole::Text) events.push_back({Kind::CaretMoved, i});
+        }
+    }
+    return events;
+}
+
+}  // namespace tallyrow

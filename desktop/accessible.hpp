@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "game/view/nodes.hpp"
+
+namespace tallyrow {
+
+class GameWindow;
+
+// Lets assistive technology find the game window: installs, once, the factory through which Qt
+// asks for the window's accessible interface. Qt's bridge to the desktop's accessibility bus
+// starts only when that bus asks for it; until then nothing here runs.
+void install_accessibility();
+
+// Brings the window's accessible tree in line with the screen just drawn and raises the events
+// that make a screen reader speak what changed: the focus, a new name or state, a replaced
+// screen. Returns at once while no assistive technology listens.
+void sync_accessibility(GameWindow& window);
+// The same whether or not anyone listens, for a window whose accessible interface exists.
+void refresh_accessibility(GameWindow& window);
+
+// What a client is told when the screen goes from one list of nodes to the next.
+struct NodeEvent {
+    enum class Kind {
+        ScreenReplaced,  // another screen: every child is new
+        NameChanged,
+        TextChanged,  // the row's words, besides its name
+        CheckedChanged,
+        DimmedChanged,
+        SelectedChanged,
+        FocusMoved,   // onto `index`
+        CaretMoved,   // in the row at `index`
+    };
+    Kind kind;
+    std::size_t index = 0;  // the node in the new list it is about
+    friend bool operator==(const NodeEvent&, const NodeEvent&) = default;
+};
+
+// The events, in the order they are raised; `caret` is the caret's character offset in the row.
+std::vector<NodeEvent> node_events(const std::vector<Node>& before,
+                                   std::optional<std::size_t> caret_before,
+                                   const std::vector<Node>& after,
+                                   std::optional<std::size_t> caret_after);
+
+}  // namespace tallyrow

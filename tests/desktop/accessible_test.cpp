@@ -1,0 +1,331 @@
+// The window as assistive technology sees it, through Qt's accessibility interfaces: a view with
+// a list of nodes the test sets, so each rule of the adapter shows on its own.
+#include "desktop/accessible.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QTest>
+
+#include "desktop/app.hpp"
+#include "desktop/window.hpp"
+
+namespace tallyrow {
+namespace {
+
+class ListedView final : public ViewPort {
+  public:
+    Frame draw(float, float, double) override {
+        ++draws;
+        return {};
+    }
+    void press(Point, double) override {}
+    void move(Point, double) override {}
+    void release(Point, double) override {}
+    void cancel(double) override {}
+    void wheel(Point, float, WheelUnit, double) override {}
+    std::optional<std::string> take_clipboard_text() override {
+        return std::exchange(clipboard, std::nullopt);
+    }
+    std::vector<Node> nodes() override {
+        ++node_reads;
+        return list;
+    }
+    void activate(std::size_t index, double) override { pressed.push_back(index); }
+    std::optional<std::size_t> caret_offset() override { return caret; }
+    void set_caret_offset(std::size_t offset, double) override { caret = offset; }
+
+    std::vector<Node> list;
+    std::vector<std::size_t> pressed;
+    std::optional<std::size_t> caret;
+    std::optional<std::string> clipboard;
+    int draws = 0;
+    int node_reads = 0;
+};
+
+Node button(std::string name, Rect r, uint8_t header_index) {
+    Node n;
+    n.role = NodeRole::Button;
+    n.name = std::move(name);
+    n.rect = r;
+    n.tap = control::HeaderButton{header_index};
+    n.focusable = true;
+    return n;
+}
+
+Node label(std::string name, Rect r) {
+    Node n;
+    n.role = NodeRole::Label;
+    n.name = std::move(name);
+    n.rect = r;
+    return n;
+}
+
+Node row(std::string name, Rect r) {
+    Node n;
+    n.role = NodeRole::Text;
+    n.name = std::move(name);
+    n.rect = r;
+    n.tap = control::Board{};
+    n.focusable = true;
+    return n;
+}
+
+Node tab(std::string name, uint8_t filter, bool selected) {
+    Node n;
+    n.role = NodeRole::PageTab;
+    n.name = std::move(name);
+    n.rect = {10.0f + 60 * filter, 80, 50, 30};
+    n.tap = control::HistoryTab{filter};
+    n.focusable = true;
+    n.selected = selected;
+    return n;
+}
+
+class AccessibleTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        view.list = {button("Skip puzzle", {300, 10, 40, 40}, 0),
+                     button("History", {250, 10, 40, 40}, 1), label("3 solved", {10, 10, 80, 20}),
+                     row("4 2 7 1 equals 35", {20, 200, 260, 60})};
+        window = open_window(view, WindowSettings{{360, 600}, {40, 30}, WINDOW_MINIMUM});
+        ASSERT_NE(window, nullptr);
+        window->setTitle("Tallyrow");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+    }
+
+    void draw_once() {
+        const int before = view.draws;
+        window->update();
+        QTRY_VERIFY_WITH_TIMEOUT(view.draws > before, 5000);
+    }
+
+    QAccessibleInterface* root() { return QAccessible::queryAccessibleInterface(window.get()); }
+
+    ListedView view;
+    std::unique_ptr<GameWindow> window;
+};
+
+TEST_F(AccessibleTest, WindowIsAFrameNamedByItsTitleAmongTheApplicationsWindows) {
+    QAccessibleInterface* w = root();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->role(), QAccessible::Window);
+    EXPECT_EQ(w->text(QAccessible::Name), "Tallyrow");
+    EXPECT_EQ(w->rect(), QRect(window->mapToGlobal(QPoint()), window->size()));
+
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->indexOfChild(w), 0);
+    EXPECT_EQ(app->child(0), w);
+    EXPECT_EQ(w->parent(), app);
+}
+
+TEST_F(AccessibleTest, ChildrenAreTheNodesWithRoleNameStatesAndScreenExtents) {
+    QAccessibleInterface* w = root();
+    ASSERT_EQ(w->childCount(), 4);
+    struct Expected {
+        QAccessible::Role role;
+        const char* name;
+        bool action;
+        bool text;
+    };
+    const Expected expected[] = {{QAccessible::PushButton, "Skip puzzle", true, false},
+                                 {QAccessible::PushButton, "History", true, false},
+                                 {QAccessible::StaticText, "3 solved", false, false},
+                                 {QAccessible::EditableText, "4 2 7 1 equals 35", true, true}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* c = w->child(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isValid());
+        EXPECT_EQ(c->role(), expected[i].role);
+        EXPECT_EQ(c->text(QAccessible::Name), expected[i].name);
+        EXPECT_EQ(c->actionInterface() != nullptr, expected[i].action);
+        EXPECT_EQ(c->textInterface() != nullptr, expected[i].text);
+        EXPECT_EQ(c->parent(), w);
+        EXPECT_EQ(w->indexOfChild(c), i);
+        EXPECT_EQ(w->child(i), c) << "the same object each time";
+    }
+    const QPoint origin = window->mapToGlobal(QPoint());
+    EXPECT_EQ(w->child(1)->rect(), QRect(origin + QPoint(250, 10), QSize(40, 40)));
+    EXPECT_EQ(w->childAt(origin.x() + 260, origin.y() + 20), w->child(1));
+    EXPECT_TRUE(w->child(0)->state().focusable);
+    EXPECT_FALSE(w->child(0)->state().focused);
+    EXPECT_TRUE(w->child(2)->state().readOnly);
+}
+
+TEST_F(AccessibleTest, StatesFollowTheNodes) {
+    Node check;
+    check.role = NodeRole::CheckBox;
+    check.name = "Easy puzzles";
+    check.rect = {10, 300, 100, 30};
+    check.tap = control::SettingsPlace{1, 0};
+    check.checked = true;
+    check.dimmed = true;
+    Node far = label("Old entry", {10, 900, 100, 30});  // scrolled below the window
+    view.list = {tab("All", 0, true), tab("Solved", 1, false), check, far};
+    view.list[1].focused = true;
+    refresh_accessibility(*window);
+    QAccessibleInterface* w = root();
+    ASSERT_EQ(w->childCount(), 4);
+    EXPECT_EQ(w->child(0)->role(), QAccessible::PageTab);
+    EXPECT_TRUE(w->child(0)->state().selected);
+    EXPECT_FALSE(w->child(1)->state().selected);
+    EXPECT_TRUE(w->child(1)->state().focused);
+    EXPECT_EQ(w->focusChild(), w->child(1));
+    EXPECT_EQ(w->child(2)->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(w->child(2)->state().checkable);
+    EXPECT_TRUE(w->child(2)->state().checked);
+    EXPECT_TRUE(w->child(2)->state().disabled);
+    EXPECT_TRUE(w->child(3)->state().offscreen);
+    EXPECT_FALSE(w->child(0)->state().offscreen);
+}
+
+TEST_F(AccessibleTest, PressDoesWhatATapDoesOnThatNode) {
+    QAccessibleInterface* history = root()->child(1);
+    ASSERT_NE(history->actionInterface(), nullptr);
+    EXPECT_EQ(history->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    history->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    history->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(view.pressed, std::vector<std::size_t>{1});
+}
+
+TEST_F(AccessibleTest, RowIsTextWithTheBoardsCaret) {
+    QAccessibleTextInterface* text = root()->child(3)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 17);
+    EXPECT_EQ(text->text(0, -1), "4 2 7 1 equals 35");
+    EXPECT_EQ(text->text(8, 14), "equals");
+    EXPECT_EQ(text->text(-3, 99), "4 2 7 1 equals 35");
+    EXPECT_EQ(text->cursorPosition(), 0);
+    view.caret = 3;
+    EXPECT_EQ(text->cursorPosition(), 3);
+    text->setCursorPosition(5);
+    EXPECT_EQ(view.caret, 5u);
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end), "equals");
+}
+
+TEST_F(AccessibleTest, NothingIsReadWhileNoAssistiveTechnologyListens) {
+    ASSERT_FALSE(QAccessible::isActive());
+    const int reads = view.node_reads;
+    draw_once();
+    draw_once();
+    EXPECT_EQ(view.node_reads, reads);
+}
+
+TEST_F(AccessibleTest, AnotherScreenReplacesTheChildren) {
+    QAccessibleInterface* w = root();
+    QAccessibleInterface* history = w->child(1);
+    const QAccessible::Id old_child = QAccessible::uniqueId(history);
+    view.list[1].name = "History, 2 skipped";
+    refresh_accessibility(*window);
+    EXPECT_EQ(w->child(1), history) << "the same screen keeps its children";
+    EXPECT_EQ(history->text(QAccessible::Name), "History, 2 skipped");
+
+    view.list = {tab("All", 0, true), tab("Solved", 1, false), tab("Skipped", 2, false),
+                 button("Close", {300, 10, 40, 40}, 0)};
+    refresh_accessibility(*window);
+    EXPECT_EQ(QAccessible::accessibleInterface(old_child), nullptr) << "the old child is gone";
+    ASSERT_EQ(w->childCount(), 4);
+    EXPECT_EQ(w->child(2)->text(QAccessible::Name), "Skipped");
+    EXPECT_EQ(w->child(2)->role(), QAccessible::PageTab);
+}
+
+using Kind = NodeEvent::Kind;
+
+struct EventCase {
+    const char* what;
+    std::vector<Node> before;
+    std::vector<Node> after;
+    std::optional<std::size_t> caret_before;
+    std::optional<std::size_t> caret_after;
+    std::vector<NodeEvent> expected;
+};
+
+Node focused(Node n) {
+    n.focused = true;
+    return n;
+}
+Node renamed(Node n, std::string name) {
+    n.name = std::move(name);
+    return n;
+}
+Node dimmed(Node n) {
+    n.dimmed = true;
+    return n;
+}
+Node checked(Node n, bool on) {
+    n.role = NodeRole::CheckBox;
+    n.tap = control::SettingsPlace{0, 0};
+    n.checked = on;
+    return n;
+}
+
+TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
+    const Node skip = button("Skip puzzle", {300, 10, 40, 40}, 0);
+    const Node history = button("History", {250, 10, 40, 40}, 1);
+    const Node count = label("3 solved", {10, 10, 80, 20});
+    const Node line = row("4 2 7 1 equals 35", {20, 200, 260, 60});
+    const Node all = tab("All", 0, true);
+    const Node solved = tab("Solved", 1, false);
+    const EventCase cases[] = {
+        {"nothing changed", {skip, line}, {skip, line}, 0, 0, {}},
+        {"the first look at a screen", {}, {skip, line}, {}, 0, {{Kind::ScreenReplaced, 0}}},
+        {"a panel opens with its focus",
+         {skip, history, count, line},
+         {focused(all), solved},
+         0,
+         {},
+         {{Kind::ScreenReplaced, 0}, {Kind::FocusMoved, 0}}},
+        {"the focus moves", {focused(skip), history}, {skip, focused(history)}, {}, {},
+         {{Kind::FocusMoved, 1}}},
+        {"the focus stays", {focused(skip), count}, {focused(skip), renamed(count, "4 solved")},
+         {}, {}, {{Kind::NameChanged, 1}}},
+        {"a solve: the row reads solved and the skip button becomes next",
+         {skip, count, line},
+         {renamed(skip, "Next puzzle"), renamed(count, "4 solved"),
+          renamed(line, "4 2 minus 7 times 1 equals 35, solved in 0:24")},
+         5,
+         5,
+         {{Kind::NameChanged, 0}, {Kind::NameChanged, 1}, {Kind::NameChanged, 2},
+          {Kind::TextChanged, 2}}},
+        {"the caret moves", {skip, line}, {skip, line}, 0, 3, {{Kind::CaretMoved, 1}}},
+        {"a button dims", {skip, history}, {skip, dimmed(history)}, {}, {},
+         {{Kind::DimmedChanged, 1}}},
+        {"a setting turns on", {checked(count, false)}, {checked(count, true)}, {}, {},
+         {{Kind::CheckedChanged, 0}}},
+        {"another tab is picked",
+         {all, solved},
+         {tab("All", 0, false), tab("Solved", 1, true)},
+         {},
+         {},
+         {{Kind::SelectedChanged, 0}, {Kind::SelectedChanged, 1}}},
+        {"a row of another kind where a button was", {skip, history}, {skip, line}, {}, {},
+         {{Kind::ScreenReplaced, 0}}},
+        {"one more node", {skip}, {skip, history}, {}, {}, {{Kind::ScreenReplaced, 0}}},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(node_events(c.before, c.caret_before, c.after, c.caret_after), c.expected);
+    }
+}
+
+TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
+    QAccessibleInterface* w = root();
+    const QAccessible::Id child = QAccessible::uniqueId(w->child(0));
+    const QAccessible::Id id = QAccessible::uniqueId(w);
+    window.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(child), nullptr);
+}
+
+}  // namespace
+}  // namespace tallyrow
