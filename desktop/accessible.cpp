@@ -41,15 +41,15 @@ bool can_press(const Node& node) {
     return node.tap.has_value() || node.place_operator.has_value();
 }
 
-// Two lists show the same screen when they hold the same kinds of things in the same order;
-// then the children stay and only their names and states change. Otherwise the screen was
-// replaced and so are the children.
-bool same_shape(const std::vector<Node>& a, const std::vector<Node>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Node& x, const Node& y) {
-        return x.role == y.role && x.place_operator == y.place_operator &&
-               x.tap.has_value() == y.tap.has_value() &&
-               (!x.tap || x.tap->index() == y.tap->index());
-    });
+// Whether two nodes are the same thing on the screen: the same control (its tap or its
+// operator), or for a text that only shows something, the same kind in the same group.
+bool same_thing(const Node& a, const Node& b) {
+    if (a.role != b.role || a.place_operator != b.place_operator ||
+        a.tap.has_value() != b.tap.has_value()) {
+        return false;
+    }
+    if (a.tap) return *a.tap == *b.tap;
+    return a.group == b.group;
 }
 
 void raise(QAccessibleEvent&& event) {
@@ -67,6 +67,7 @@ class NodeAccessible final : public QAccessibleInterface,
     NodeAccessible(WindowAccessible& root, std::size_t index) : root_(root), index_(index) {}
 
     std::size_t index() const { return index_; }
+    void move_to(std::size_t index) { index_ = index; }
     const WindowAccessible& root() const { return root_; }
 
     bool isValid() const override;
@@ -116,7 +117,7 @@ class NodeAccessible final : public QAccessibleInterface,
 class WindowAccessible final : public QAccessibleObject {
   public:
     explicit WindowAccessible(GameWindow* window) : QAccessibleObject(window) { refresh(false); }
-    ~WindowAccessible() override { drop_children(false); }
+    ~WindowAccessible() override { drop_children(); }
 
     GameWindow* game_window() const { return static_cast<GameWindow*>(object()); }
     const std::vector<Node>& nodes() const { return nodes_; }
@@ -140,7 +141,8 @@ class WindowAccessible final : public QAccessibleObject {
     QRect on_screen(const Rect& r) const;
 
   private:
-    void drop_children(bool announce);
+    void drop_children();
+    QAccessibleInterface* known_child(std::size_t index) const;
 
     std::vector<Node> nodes_;
     std::optional<std::size_t> caret_;
@@ -206,16 +208,16 @@ QAccessible::State NodeAccessible::state() const {
     s.disabled = n->dimmed;
     s.readOnly = n->role == NodeRole::Label;
     // A list row scrolled out of the panel is still in the list, but not on the screen.
-    const QRect window(QPoint(), root_.game_window() ? root_.game_window()->size() : QSize());
-    const QRectF r(n->rect.x, n->rect.y, n->rect.w, n->rect.h);
-    s.offscreen = !QRectF(window).intersects(r);
+    QRectF shown(QPointF(), root_.game_window() ? root_.game_window()->size() : QSize());
+    if (n->clip) shown &= QRectF(n->clip->x, n->clip->y, n->clip->w, n->clip->h);
+    s.offscreen = !shown.intersects(QRectF(n->rect.x, n->rect.y, n->rect.w, n->rect.h));
     return s;
 }
 
 void* NodeAccessible::interface_cast(QAccessible::InterfaceType type) {
     const Node* n = node();
     if (!n) return nullptr;
-    if (type == QAccessible::ActionInterface && can_press(*n)) {
+    if (type == QAccessible::ActionInterface && (can_press(*n) || n->focusable)) {
         return static_cast<QAccessibleActionInterface*>(this);
     }
     if (type == QAccessible::TextInterface && n->role == NodeRole::Text) {
@@ -225,15 +227,21 @@ void* NodeAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 QStringList NodeAccessible::actionNames() const {
+    QStringList names;
     const Node* n = node();
-    if (!n || !can_press(*n)) return {};
-    return {pressAction()};
+    if (!n) return names;
+    if (can_press(*n)) names << pressAction();
+    // Also what a client's "grab focus" asks for.
+    if (n->focusable) names << setFocusAction();
+    return names;
 }
 
 void NodeAccessible::doAction(const QString& action) {
     const Node* n = node();
-    if (!n || !can_press(*n) || action != pressAction()) return;
-    if (GameWindow* w = root_.game_window()) w->activate_node(index_);
+    GameWindow* w = root_.game_window();
+    if (!n || !w) return;
+    if (action == pressAction() && can_press(*n)) w->activate_node(index_);
+    if (action == setFocusAction() && n->focusable) w->focus_node(index_);
 }
 
 int NodeAccessible::cursorPosition() const {
@@ -266,7 +274,7 @@ QString NodeAccessible::attributes(int offset, int* start, int* end) const {
 
 QAccessibleInterface* WindowAccessible::child(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return nullptr;
-    if (children_.size() != nodes_.size()) children_.assign(nodes_.size(), 0);
+    if (children_.size() < nodes_.size()) children_.resize(nodes_.size(), 0);
     QAccessible::Id& id = children_[static_cast<std::size_t>(index)];
     if (QAccessibleInterface* known = id ? QAccessible::accessibleInterface(id) : nullptr) {
         return known;
@@ -324,13 +332,14 @@ QRect WindowAccessible::on_screen(const Rect& r) const {
     return QRectF(origin.x() + r.x, origin.y() + r.y, r.w, r.h).toAlignedRect();
 }
 
-void WindowAccessible::drop_children(bool announce) {
+QAccessibleInterface* WindowAccessible::known_child(std::size_t index) const {
+    if (index >= children_.size() || !children_[index]) return nullptr;
+    return QAccessible::accessibleInterface(children_[index]);
+}
+
+void WindowAccessible::drop_children() {
     for (const QAccessible::Id id : std::exchange(children_, {})) {
-        if (!id) continue;
-        QAccessibleInterface* child = QAccessible::accessibleInterface(id);
-        if (!child) continue;  // the cache let it go already (at exit)
-        if (announce) raise(QAccessibleEvent(child, QAccessible::ObjectDestroyed));
-        QAccessible::deleteAccessibleInterface(id);
+        if (id) QAccessible::deleteAccessibleInterface(id);
     }
 }
 
@@ -339,47 +348,68 @@ void WindowAccessible::refresh(bool announce) {
     if (!w) return;
     std::vector<Node> next = w->view().nodes();
     const std::optional<std::size_t> caret = w->view().caret_offset();
+    const std::vector<std::optional<std::size_t>> matches = match_nodes(nodes_, next);
     const std::vector<NodeEvent> events = node_events(nodes_, caret_, next, caret);
-    const bool replaced = !events.empty() && events.front().kind == NodeEvent::Kind::ScreenReplaced;
-    // The old children go while the old list still describes them.
-    if (replaced) drop_children(announce);
+    using Kind = NodeEvent::Kind;
+
+    // What went away goes while the old list still describes it. A client never shown a child
+    // (nobody asked for it) is not told of it either.
+    for (const NodeEvent& event : events) {
+        if (event.kind != Kind::Removed) continue;
+        QAccessibleInterface* gone = known_child(event.index);
+        if (!gone) continue;
+        if (announce) raise(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
+        QAccessible::deleteAccessibleInterface(children_[event.index]);
+        children_[event.index] = 0;
+    }
+    // What stays keeps its object, at its new place in the list.
+    std::vector<QAccessible::Id> kept(next.size(), 0);
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (!matches[i]) continue;
+        if (auto* node = static_cast<NodeAccessible*>(known_child(*matches[i]))) {
+            node->move_to(i);
+            kept[i] = children_[*matches[i]];
+        }
+    }
+    children_ = std::move(kept);
     std::vector<Node> before = std::exchange(nodes_, std::move(next));
     caret_ = caret;
     if (!announce) return;
+
     for (const NodeEvent& event : events) {
-        if (event.kind == NodeEvent::Kind::ScreenReplaced) {
-            raise(QAccessibleEvent(this, QAccessible::ObjectReorder));
-            continue;
-        }
+        if (event.kind == Kind::Removed) continue;
         QAccessibleInterface* node = child(static_cast<int>(event.index));
         if (!node) continue;
         QAccessible::State changed;
         switch (event.kind) {
-            case NodeEvent::Kind::ScreenReplaced:
+            case Kind::Removed:
                 break;
-            case NodeEvent::Kind::NameChanged:
+            case Kind::Added:
+                raise(QAccessibleEvent(node, QAccessible::ObjectCreated));
+                break;
+            case Kind::NameChanged:
                 raise(QAccessibleEvent(node, QAccessible::NameChanged));
                 break;
-            case NodeEvent::Kind::TextChanged:
-                raise(QAccessibleTextUpdateEvent(node, 0,
-                                                 QString::fromStdString(before[event.index].name),
-                                                 node->text(QAccessible::Name)));
+            case Kind::TextChanged:
+                raise(QAccessibleTextUpdateEvent(
+                    node, 0, QString::fromStdString(before[*matches[event.index]].name),
+                    node->text(QAccessible::Name)));
                 break;
-            case NodeEvent::Kind::CheckedChanged:
+            case Kind::CheckedChanged:
                 changed.checked = true;
                 raise(QAccessibleStateChangeEvent(node, changed));
                 break;
-            case NodeEvent::Kind::DimmedChanged:
+            case Kind::DimmedChanged:
                 changed.disabled = true;
                 raise(QAccessibleStateChangeEvent(node, changed));
                 break;
-            case NodeEvent::Kind::SelectedChanged:
+            case Kind::SelectedChanged:
                 raise(QAccessibleEvent(node, QAccessible::Selection));
                 break;
-            case NodeEvent::Kind::FocusMoved:
+            case Kind::FocusMoved:
                 raise(QAccessibleEvent(node, QAccessible::Focus));
                 break;
-            case NodeEvent::Kind::CaretMoved:
+            case Kind::CaretMoved:
                 raise(QAccessibleTextCursorEvent(node, static_cast<int>(caret_.value_or(0))));
                 break;
         }
@@ -411,26 +441,49 @@ void refresh_accessibility(GameWindow& window) {
     }
 }
 
+std::vector<std::optional<std::size_t>> match_nodes(const std::vector<Node>& before,
+                                                    const std::vector<Node>& after) {
+    std::vector<std::optional<std::size_t>> matches(after.size());
+    std::size_t from = 0;  // matches keep the reading order
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        for (std::size_t j = from; j < before.size(); ++j) {
+            if (same_thing(before[j], after[i])) {
+                matches[i] = j;
+                from = j + 1;
+                break;
+            }
+        }
+    }
+    return matches;
+}
+
 std::vector<NodeEvent> node_events(const std::vector<Node>& before,
                                    std::optional<std::size_t> caret_before,
                                    const std::vector<Node>& after,
                                    std::optional<std::size_t> caret_after) {
     using Kind = NodeEvent::Kind;
+    const std::vector<std::optional<std::size_t>> matches = match_nodes(before, after);
     std::vector<NodeEvent> events;
-    const auto focus = [&] {
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            if (after[i].focused) events.push_back({Kind::FocusMoved, i});
-        }
-    };
-    if (!same_shape(before, after)) {
-        events.push_back({Kind::ScreenReplaced, 0});
-        focus();
-        return events;
+    std::vector<bool> stays(before.size(), false);
+    for (const std::optional<std::size_t>& m : matches) {
+        if (m) stays[*m] = true;
     }
-    bool focus_moved = false;
+    for (std::size_t j = 0; j < before.size(); ++j) {
+        if (!stays[j]) events.push_back({Kind::Removed, j});
+    }
     for (std::size_t i = 0; i < after.size(); ++i) {
-        const Node& was = before[i];
+        if (!matches[i]) events.push_back({Kind::Added, i});
+    }
+    std::optional<std::size_t> focus;
+    for (std::size_t i = 0; i < after.size(); ++i) {
         const Node& now = after[i];
+        if (now.focused) {
+            // A focus that stays on the same thing says nothing; one on anything else, new or
+            // not, is announced.
+            if (!matches[i] || !before[*matches[i]].focused) focus = i;
+        }
+        if (!matches[i]) continue;
+        const Node& was = before[*matches[i]];
         if (was.name != now.name) {
             events.push_back({Kind::NameChanged, i});
             // Clients that keep the text (review, braille) replace it whole.
@@ -439,9 +492,8 @@ std::vector<NodeEvent> node_events(const std::vector<Node>& before,
         if (was.checked != now.checked) events.push_back({Kind::CheckedChanged, i});
         if (was.dimmed != now.dimmed) events.push_back({Kind::DimmedChanged, i});
         if (was.selected != now.selected) events.push_back({Kind::SelectedChanged, i});
-        if (now.focused && !was.focused) focus_moved = true;
     }
-    if (focus_moved) focus();
+    if (focus) events.push_back({Kind::FocusMoved, *focus});
     if (caret_after && caret_after != caret_before) {
         for (std::size_t i = 0; i < after.size(); ++i) {
             if (after[i].role == NodeRole::Text) events.push_back({Kind::CaretMoved, i});

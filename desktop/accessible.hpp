@@ -22,20 +22,26 @@ void sync_accessibility(GameWindow& window);
 // The same whether or not anyone listens, for a window whose accessible interface exists.
 void refresh_accessibility(GameWindow& window);
 
+// For each node of a new list, the node of the previous list it continues: the same control or
+// text, though its name, state or place may have changed. Matched in reading order.
+std::vector<std::optional<std::size_t>> match_nodes(const std::vector<Node>& before,
+                                                    const std::vector<Node>& after);
+
 // What a client is told when the screen goes from one list of nodes to the next.
 struct NodeEvent {
     enum class Kind {
-        ScreenReplaced,  // another screen: every child is new
+        Removed,  // `index` in the previous list
+        Added,
         NameChanged,
         TextChanged,  // the row's words, besides its name
         CheckedChanged,
         DimmedChanged,
         SelectedChanged,
-        FocusMoved,   // onto `index`
-        CaretMoved,   // in the row at `index`
+        FocusMoved,  // onto `index`
+        CaretMoved,  // in the row at `index`
     };
     Kind kind;
-    std::size_t index = 0;  // the node in the new list it is about
+    std::size_t index = 0;  // in the new list, but for Removed
     friend bool operator==(const NodeEvent&, const NodeEvent&) = default;
 };
 

@@ -1,6 +1,8 @@
 #include "desktop/game_port.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 
 namespace tallyrow {
 
@@ -43,8 +45,58 @@ void GamePort::wheel(Point p, float delta, WheelUnit unit, double now) {
     view_->wheel(p, delta, unit == WheelUnit::Lines ? ScrollUnit::Lines : ScrollUnit::Pixels, now);
 }
 
+KeyResult GamePort::key(const KeyPress& press, double now) {
+    return view_->key(press, now);
+}
+
 std::optional<std::string> GamePort::take_clipboard_text() {
     return view_->take_clipboard_text();
+}
+
+std::vector<Node> GamePort::nodes() {
+    return view_->nodes();
+}
+
+void GamePort::activate(std::size_t index, double now) {
+    view_->activate(index, now);
+}
+
+void GamePort::focus_node(std::size_t index) {
+    view_->set_focus(index);
+}
+
+namespace {
+
+std::optional<std::size_t> row_node(const std::vector<Node>& nodes) {
+    const auto it = std::find_if(nodes.begin(), nodes.end(),
+                                 [](const Node& n) { return n.role == NodeRole::Text; });
+    if (it == nodes.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - nodes.begin());
+}
+
+// Where gap `gap` falls in the row's sentence: just after the words of the blocks before it.
+std::size_t gap_offset(const Row& row, std::size_t gap) {
+    return row_in_words(std::span(row).first(std::min(gap, row.size()))).size();
+}
+
+}  // namespace
+
+std::optional<std::size_t> GamePort::caret_offset() {
+    if (!row_node(view_->nodes())) return std::nullopt;
+    return gap_offset(view_->state().row_tokens(), view_->caret());
+}
+
+void GamePort::set_caret_offset(std::size_t offset, double now) {
+    const std::optional<std::size_t> row = row_node(view_->nodes());
+    if (!row) return;
+    const Row tokens = view_->state().row_tokens();
+    std::size_t gap = 0;
+    while (gap < tokens.size() && gap_offset(tokens, gap + 1) <= offset) ++gap;
+    // The caret moves as the keys move it, which needs the row to have the focus, as a click
+    // into a text field would give it.
+    view_->set_focus(*row);
+    view_->key(KeyPress::of(Key::Home), now);
+    for (std::size_t i = 0; i < gap; ++i) view_->key(KeyPress::of(Key::Right), now);
 }
 
 }  // namespace tallyrow

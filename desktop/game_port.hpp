@@ -35,7 +35,14 @@ class GamePort final : public ViewPort {
     void release(Point p, double now) override;
     void cancel(double now) override;
     void wheel(Point p, float delta, WheelUnit unit, double now) override;
+    KeyResult key(const KeyPress& press, double now) override;
     std::optional<std::string> take_clipboard_text() override;
+
+    std::vector<Node> nodes() override;
+    void activate(std::size_t index, double now) override;
+    void focus_node(std::size_t index) override;
+    std::optional<std::size_t> caret_offset() override;
+    void set_caret_offset(std::size_t offset, double now) override;
 
   private:
     std::unique_ptr<Clock> wall_;

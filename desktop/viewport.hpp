@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/view/keys.hpp"
 #include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
 
@@ -34,6 +35,10 @@ class ViewPort {
     // delta > 0: the wheel turned away from the user (content should move down, i.e. scroll up).
     virtual void wheel(Point p, float delta, WheelUnit unit, double now) = 0;
 
+    // One key press, already translated from the toolkit's key codes. Content without keys
+    // ignores them.
+    virtual KeyResult key(const KeyPress&, double) { return KeyResult::Ignored; }
+
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;
 
@@ -45,6 +50,8 @@ class ViewPort {
     // Presses node `index` of that list exactly as a tap at its centre would (or puts its
     // operator at the caret). An index the screen no longer has does nothing.
     virtual void activate(std::size_t /*index*/, double /*now*/) {}
+    // Moves the keyboard focus to node `index`, if it can take it.
+    virtual void focus_node(std::size_t /*index*/) {}
     // Where the board's keyboard caret stands, as a character offset into the name of the row's
     // text node; absent when no row is shown.
     virtual std::optional<std::size_t> caret_offset() { return std::nullopt; }

@@ -8,12 +8,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 
 #include "desktop/accessible.hpp"
+#include "desktop/keys.hpp"
 #include "desktop/log.hpp"
 
 namespace tallyrow {
@@ -110,6 +112,11 @@ void GameWindow::activate_node(std::size_t index) {
     after_input();
 }
 
+void GameWindow::focus_node(std::size_t index) {
+    view_.focus_node(index);
+    after_input();
+}
+
 void GameWindow::place_caret(std::size_t offset) {
     view_.set_caret_offset(offset, clock_());
     after_input();
@@ -161,6 +168,26 @@ void GameWindow::wheelEvent(QWheelEvent* event) {
         return;
     }
     after_input();
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event) {
+    const std::optional<KeyPress> press = key_press(*event);
+    if (!press) {
+        QRasterWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    switch (view_.key(*press, clock_())) {
+        case KeyResult::Ignored:
+            break;
+        case KeyResult::Handled:
+            after_input();
+            break;
+        case KeyResult::CloseWindow:
+            // As the window manager's close: the application ends when its last window closes.
+            close();
+            break;
+    }
 }
 
 void GameWindow::cancel_pointer() {

@@ -38,6 +38,7 @@ class GameWindow : public QRasterWindow {
     // the board's caret moved to a character offset of the row's text.
     ViewPort& view() { return view_; }
     void activate_node(std::size_t index);
+    void focus_node(std::size_t index);
     void place_caret(std::size_t offset);
     QAccessibleInterface* accessibleRoot() const override;
 
@@ -47,6 +48,7 @@ class GameWindow : public QRasterWindow {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
   private:

@@ -16,6 +16,11 @@
 #include "desktop/window.hpp"
 
 namespace tallyrow {
+
+void PrintTo(const NodeEvent& e, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(e.kind) << ", node " << e.index << "}";
+}
+
 namespace {
 
 class ListedView final : public ViewPort {
@@ -37,11 +42,13 @@ class ListedView final : public ViewPort {
         return list;
     }
     void activate(std::size_t index, double) override { pressed.push_back(index); }
+    void focus_node(std::size_t index) override { focused.push_back(index); }
     std::optional<std::size_t> caret_offset() override { return caret; }
     void set_caret_offset(std::size_t offset, double) override { caret = offset; }
 
     std::vector<Node> list;
     std::vector<std::size_t> pressed;
+    std::vector<std::size_t> focused;
     std::optional<std::size_t> caret;
     std::optional<std::string> clipboard;
     int draws = 0;
@@ -168,7 +175,9 @@ TEST_F(AccessibleTest, StatesFollowTheNodes) {
     check.tap = control::SettingsPlace{1, 0};
     check.checked = true;
     check.dimmed = true;
-    Node far = label("Old entry", {10, 900, 100, 30});  // scrolled below the window
+    // A list row scrolled below its list's area, though still inside the window.
+    Node far = label("Old entry", {10, 500, 100, 30});
+    far.clip = Rect{0, 100, 360, 300};
     view.list = {tab("All", 0, true), tab("Solved", 1, false), check, far};
     view.list[1].focused = true;
     refresh_accessibility(*window);
@@ -191,10 +200,13 @@ TEST_F(AccessibleTest, PressDoesWhatATapDoesOnThatNode) {
     QAccessibleInterface* history = root()->child(1);
     ASSERT_NE(history->actionInterface(), nullptr);
     EXPECT_EQ(history->actionInterface()->actionNames(),
-              QStringList{QAccessibleActionInterface::pressAction()});
+              (QStringList{QAccessibleActionInterface::pressAction(),
+                           QAccessibleActionInterface::setFocusAction()}));
     history->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     history->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(view.pressed, std::vector<std::size_t>{1});
+    history->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(view.focused, std::vector<std::size_t>{1});
 }
 
 TEST_F(AccessibleTest, RowIsTextWithTheBoardsCaret) {
@@ -228,6 +240,14 @@ TEST_F(AccessibleTest, AnotherScreenReplacesTheChildren) {
     view.list[1].name = "History, 2 skipped";
     refresh_accessibility(*window);
     EXPECT_EQ(w->child(1), history) << "the same screen keeps its children";
+    EXPECT_EQ(history->text(QAccessible::Name), "History, 2 skipped");
+
+    // One more status text at the front: the others keep their objects at their new places.
+    view.list.insert(view.list.begin(), label("streak of 2", {10, 30, 80, 20}));
+    view.list[0].group = 7;
+    refresh_accessibility(*window);
+    EXPECT_EQ(w->child(2), history);
+    EXPECT_EQ(w->indexOfChild(history), 2);
     EXPECT_EQ(history->text(QAccessible::Name), "History, 2 skipped");
 
     view.list = {tab("All", 0, true), tab("Solved", 1, false), tab("Skipped", 2, false),
@@ -278,24 +298,30 @@ TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
     const Node solved = tab("Solved", 1, false);
     const EventCase cases[] = {
         {"nothing changed", {skip, line}, {skip, line}, 0, 0, {}},
-        {"the first look at a screen", {}, {skip, line}, {}, 0, {{Kind::ScreenReplaced, 0}}},
+        {"the first look at a screen",
+         {},
+         {skip, focused(line)},
+         {},
+         0,
+         {{Kind::Added, 0}, {Kind::Added, 1}, {Kind::FocusMoved, 1}, {Kind::CaretMoved, 1}}},
         {"a panel opens with its focus",
-         {skip, history, count, line},
+         {skip, focused(line)},
          {focused(all), solved},
          0,
          {},
-         {{Kind::ScreenReplaced, 0}, {Kind::FocusMoved, 0}}},
+         {{Kind::Removed, 0}, {Kind::Removed, 1}, {Kind::Added, 0}, {Kind::Added, 1},
+          {Kind::FocusMoved, 0}}},
         {"the focus moves", {focused(skip), history}, {skip, focused(history)}, {}, {},
          {{Kind::FocusMoved, 1}}},
         {"the focus stays", {focused(skip), count}, {focused(skip), renamed(count, "4 solved")},
          {}, {}, {{Kind::NameChanged, 1}}},
-        {"a solve: the row reads solved and the skip button becomes next",
-         {skip, count, line},
-         {renamed(skip, "Next puzzle"), renamed(count, "4 solved"),
-          renamed(line, "4 2 minus 7 times 1 equals 35, solved in 0:24")},
+        {"a solve: the skip button goes, a count and the next button come, the row reads solved",
+         {skip, history, focused(line)},
+         {count, history, focused(renamed(line, "4 2 minus 7 times 1 equals 35, solved")),
+          button("Next puzzle", {100, 400, 60, 30}, 9)},
          5,
          5,
-         {{Kind::NameChanged, 0}, {Kind::NameChanged, 1}, {Kind::NameChanged, 2},
+         {{Kind::Removed, 0}, {Kind::Added, 0}, {Kind::Added, 3}, {Kind::NameChanged, 2},
           {Kind::TextChanged, 2}}},
         {"the caret moves", {skip, line}, {skip, line}, 0, 3, {{Kind::CaretMoved, 1}}},
         {"a button dims", {skip, history}, {skip, dimmed(history)}, {}, {},
@@ -308,14 +334,29 @@ TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
          {},
          {},
          {{Kind::SelectedChanged, 0}, {Kind::SelectedChanged, 1}}},
-        {"a row of another kind where a button was", {skip, history}, {skip, line}, {}, {},
-         {{Kind::ScreenReplaced, 0}}},
-        {"one more node", {skip}, {skip, history}, {}, {}, {{Kind::ScreenReplaced, 0}}},
+        {"a row of text where a button was", {skip, history}, {skip, line}, {}, {},
+         {{Kind::Removed, 1}, {Kind::Added, 1}}},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(node_events(c.before, c.caret_before, c.after, c.caret_after), c.expected);
     }
+}
+
+TEST(NodeEventsTest, NodesAreMatchedByWhatTheyAreInReadingOrder) {
+    const Node a = label("3 solved", {10, 10, 80, 20});
+    Node b = label("streak of 2", {10, 10, 80, 20});
+    b.group = 1;
+    const Node skip = button("Skip puzzle", {300, 10, 40, 40}, 0);
+    const Node history = button("History", {250, 10, 40, 40}, 1);
+    using M = std::vector<std::optional<std::size_t>>;
+    EXPECT_EQ(match_nodes({a, skip, history}, {skip, history}), (M{0 + 1, 2}));
+    EXPECT_EQ(match_nodes({skip, history}, {a, skip, renamed(history, "History, 1 skipped")}),
+              (M{std::nullopt, 0, 1}));
+    EXPECT_EQ(match_nodes({a}, {renamed(a, "4 solved")}), (M{0}));
+    EXPECT_EQ(match_nodes({a}, {b}), (M{std::nullopt})) << "another text, elsewhere";
+    EXPECT_EQ(match_nodes({history, skip}, {skip, history}), (M{1, std::nullopt}))
+        << "reading order kept";
 }
 
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
