@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the screen-reader test: the real game under its own X server (Xvfb), its own session bus
+# (dbus-run-session) and the desktop's accessibility bus (at-spi2-core), read and driven by an
+# AT-SPI client (Debian's pyatspi, which belongs to /usr/bin/python3).
+#
+#   tests/a11y/run.sh PATH-TO-TALLYROW
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+game="${1:?usage: $0 PATH-TO-TALLYROW}"
+[ -x "$game" ] || { echo "a11y: no program at $game" >&2; exit 1; }
+for tool in Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null || { echo "a11y: $tool missing (scripts/setup installs it)" >&2; exit 1; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null \
+  || { echo "a11y: python3-pyatspi missing (scripts/setup installs it)" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/tallyrow-a11y-XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/home" "$work/data" "$work/run"
+chmod 700 "$work/run"
+exec 3<>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+# Xvfb writes its display number once it accepts clients.
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "a11y: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+# Nothing of the caller's desktop: a fresh home, data directory, runtime directory and buses.
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_ACCESSIBILITY
+export DISPLAY=":$(head -n1 "$work/display")" HOME="$work/home" XDG_DATA_HOME="$work/data" \
+  XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+export TALLYROW="$game"
+status=0
+dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" || status=$?
+if [ "$status" -ne 0 ]; then
+  kill -0 "$xvfb_pid" 2>/dev/null || echo "a11y: the X server $DISPLAY had ended" >&2
+  ls -la /tmp/.X11-unix >&2; ls -la /tmp/.X*-lock >&2 || true; pgrep -a Xvfb >&2
+  echo "a11y: X server log:" >&2
+  cat "$work/xvfb.log" >&2
+fi
+exit "$status"
