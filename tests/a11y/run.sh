@@ -44,7 +44,6 @@ status=0
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" || status=$?
 if [ "$status" -ne 0 ]; then
   kill -0 "$xvfb_pid" 2>/dev/null || echo "a11y: the X server $DISPLAY had ended" >&2
-  ls -la /tmp/.X11-unix >&2; ls -la /tmp/.X*-lock >&2 || true; pgrep -a Xvfb >&2
   echo "a11y: X server log:" >&2
   cat "$work/xvfb.log" >&2
 fi
