@@ -46,19 +46,34 @@ int GameView::focus_screen() const {
 std::vector<Node> GameView::build_nodes() const {
     if (!layout_) return {};
     const Layout& layout = *layout_;
+    std::vector<Node> list;
     switch (screen()) {
         case Screen::Settings:
-            return settings_nodes(state_, layout);
+            list = settings_nodes(state_, layout);
+            break;
         case Screen::History:
-            return history_nodes(state_, layout, wall_);
+            list = history_nodes(state_, layout, wall_);
+            break;
         case Screen::Help:
-            return help_nodes(layout);
+            list = help_nodes(layout);
+            break;
         case Screen::Menu:
-            return menu_nodes(state_, layout, wall_);
+            list = menu_nodes(state_, layout, wall_);
+            break;
         case Screen::Board:
+            list = board_nodes(state_, layout);
             break;
     }
-    return board_nodes(state_, layout);
+    // The copy notice stands over whatever screen is shown, last in reading order.
+    if (notice_until_) {
+        Node notice;
+        notice.role = NodeRole::Label;
+        notice.name = "Link copied";
+        notice.rect = copy_notice_box(layout);
+        notice.group = list.empty() ? 0 : list.back().group + 1;
+        list.push_back(std::move(notice));
+    }
+    return list;
 }
 
 const std::vector<Node>& GameView::nodes() const {

@@ -67,7 +67,8 @@ std::string share_text(const PendingShare& share);
 
 inline constexpr double COPY_NOTICE_SECONDS = 2.0;
 
-// "Link copied" near the bottom of whatever screen is shown.
+// Where "Link copied" stands: near the bottom of whatever screen is shown.
+Rect copy_notice_box(const Layout& layout);
 void draw_copy_notice(std::vector<Element>& out, const Layout& layout, const Theme& theme);
 
 }  // namespace tallyrow

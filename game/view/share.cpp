@@ -15,10 +15,15 @@ std::string share_text(const PendingShare& share) {
     return "Tallyrow \u23F1 " + time_text(*seconds) + " " + link;
 }
 
+Rect copy_notice_box(const Layout& layout) {
+    const float T = layout.text_unit;
+    return Rect{0, layout.bottom - 3 * T, layout.width, 1.2f * T};
+}
+
 void draw_copy_notice(std::vector<Element>& out, const Layout& layout, const Theme& theme) {
     const float T = layout.text_unit;
     TextElement notice;
-    notice.box = Rect{0, layout.bottom - 3 * T, layout.width, 1.2f * T};
+    notice.box = copy_notice_box(layout);
     notice.text = "Link copied";
     notice.size = T;
     notice.line_height = 1.2f * T;

@@ -204,6 +204,14 @@ TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
     EXPECT_NE(row()->text(QAccessible::Name).toStdString().rfind("4 2 minus", 0), 0u);
 }
 
+TEST_F(AccessibleScreensTest, LinkCopiedIsALabelWhileItShows) {
+    press(Button, "Share");  // the desktop shares through the clipboard
+    EXPECT_EQ(seen().back(), (Seen{Label, "Link copied"}));
+    now += 2.5;
+    draw();
+    EXPECT_EQ(find(Label, "Link copied"), nullptr);
+}
+
 TEST_F(AccessibleScreensTest, KeysMoveTheAccessibleFocus) {
     QAccessibleInterface* before = root()->focusChild();
     ASSERT_NE(before, nullptr);
