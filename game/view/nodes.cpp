@@ -384,7 +384,9 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const float share_left = layout.width - layout.side_right - g.share_width;
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);
-        const Rect row{0, y, layout.width, h};
+        // Rows are drawn from the tiles' left edge; the ring keeps the same margin on the right.
+        const float left = std::max(g.content_left - 0.3f * T, 0.0f);
+        const Rect row{left, y, std::max(layout.width - 2 * left, 1.0f), h};
         y += h;
         Node* node = nullptr;
         switch (item.kind) {
@@ -411,7 +413,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
             case HistoryItem::Kind::EntryRow: {
                 if (item.value >= state.history.size()) break;
                 node = &list.control(NodeRole::ListItem, entry_in_words(state.history[item.value]),
-                                     Rect{0, row.y, share_left, h},
+                                     Rect{left, row.y, std::max(share_left - left, 1.0f), h},
                                      control::HistoryListItem{item, false});
                 node->clip = clip;
                 node = &list.control(NodeRole::Button, "Share",

@@ -272,6 +272,11 @@ TEST_F(KeysTest, EnterOnASolvedBoardMovesOn) {
     type(U"*");
     ASSERT_EQ(view->state().phase, Phase::Solved);
     EXPECT_EQ(focused().name, "4 2 minus 7 times 1 equals 35, solved");
+    // The arrow under the row is a control of its own, though it taps the board as the row does.
+    press(Key::Tab);
+    EXPECT_EQ(focused().name, "Next puzzle");
+    press(shifted(Key::Tab));
+    EXPECT_EQ(focused().role, NodeRole::Text);
     press(Key::Enter);
     EXPECT_EQ(view->state().phase, Phase::Playing);
     EXPECT_NE(view->state().puzzle, linked_puzzle());
