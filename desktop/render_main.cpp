@@ -44,9 +44,9 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
         Key key;
     };
     static constexpr Named NAMES[] = {
-        {"tab", Key::Tab},       {"left", Key::Left},         {"right", Key::Right},
-        {"up", Key::Up},         {"down", Key::Down},         {"home", Key::Home},
-        {"end", Key::End},       {"enter", Key::Enter},       {"space", Key::Space},
+        {"tab", Key::Tab},       {"left", Key::Left},           {"right", Key::Right},
+        {"up", Key::Up},         {"down", Key::Down},           {"home", Key::Home},
+        {"end", Key::End},       {"enter", Key::Enter},         {"space", Key::Space},
         {"escape", Key::Escape}, {"backspace", Key::Backspace}, {"delete", Key::Delete},
         {"pageup", Key::PageUp}, {"pagedown", Key::PageDown}};
     bool shift = false;

@@ -148,8 +148,8 @@ void GameView::resolve_focus() const {
 void GameView::set_focus(std::size_t index) {
     const std::vector<Node>& list = nodes();
     if (index >= list.size() || !list[index].focusable) return;
-    focus_key_ = FocusKey{list[index].role, list[index].tap, list[index].place_operator,
-                          list[index].name};
+    focus_key_ =
+        FocusKey{list[index].role, list[index].tap, list[index].place_operator, list[index].name};
     mark_stale();
     nodes();
 }
@@ -223,8 +223,7 @@ void GameView::scroll_to_focus() {
     const Rect& r = list[*focus_index_].rect;
     const Rect& clip = *list[*focus_index_].clip;
     // A settings place shows with the title above it.
-    const float above =
-        screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
+    const float above = screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
     float scroll = state_.history_scroll;
     if (r.y - above < clip.y) {
         scroll -= clip.y - (r.y - above);

@@ -585,8 +585,8 @@ Puzzle subtraction_puzzle() {
     Puzzle p;
     p.digits = {4, 2, 7, 1};
     p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2), Token::op(Op::Sub), Token::digit(7),
-                  Token::op(Op::Mul), Token::digit(1)};
+    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
+                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
     p.ops = default_ops();
     return p;
 }
