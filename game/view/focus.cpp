@@ -30,7 +30,8 @@ bool taps(const Node& node) {
 }  // namespace
 
 bool GameView::FocusKey::matches(const Node& node) const {
-    if (tap) return node.tap == tap && node.place_operator == place_operator;
+    // Names of controls change with what they show ("times, up to 2"); roles and taps do not.
+    if (tap) return node.role == role && node.tap == tap && node.place_operator == place_operator;
     if (place_operator) return node.place_operator == place_operator;
     return !node.tap && !node.place_operator && node.name == name;
 }
@@ -152,7 +153,7 @@ void GameView::resolve_focus() const {
     if (!focus_index_) focus_index_ = default_focus();
     if (focus_index_) {
         const Node& node = nodes_[*focus_index_];
-        focus_key_ = FocusKey{node.tap, node.place_operator, node.name};
+        focus_key_ = FocusKey{node.role, node.tap, node.place_operator, node.name};
         nodes_[*focus_index_].focused = true;
     } else {
         focus_key_.reset();
@@ -162,7 +163,8 @@ void GameView::resolve_focus() const {
 void GameView::set_focus(std::size_t index) {
     const std::vector<Node>& list = nodes();
     if (index >= list.size() || !list[index].focusable) return;
-    focus_key_ = FocusKey{list[index].tap, list[index].place_operator, list[index].name};
+    focus_key_ =
+        FocusKey{list[index].role, list[index].tap, list[index].place_operator, list[index].name};
     mark_stale();
     nodes();
 }
@@ -236,8 +238,7 @@ void GameView::scroll_to_focus() {
     const Rect& r = list[*focus_index_].rect;
     const Rect& clip = *list[*focus_index_].clip;
     // A settings place shows with the title above it.
-    const float above =
-        screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
+    const float above = screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
     float scroll = state_.history_scroll;
     if (r.y - above < clip.y) {
         scroll -= clip.y - (r.y - above);
@@ -307,7 +308,7 @@ void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
     // visibly goes where it stands.
     if (board && state_.phase == Phase::Playing) {
         const float x = row_left(state_, layout) + static_cast<float>(caret_) * (N + G) - G / 2;
-        const float w = std::max(2.0f, 0.04f * N);
+        const float w = std::max(2.5f, 0.045f * N);
         const float top = layout.row_y - 0.12f * N, height = 1.24f * N;
         const float serif = std::max(4 * w, 0.22f * N);
         out.emplace_back(BoxElement{Rect{x - w / 2, top, w, height}, ink, w / 2, 0, {}});
@@ -320,10 +321,17 @@ void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
     const Node& node = list[*at];
     // A ring just outside the control, with a gap of background between, so that it shows on any
     // face colour.
-    const float width = std::max(2.0f, 0.05f * S);
+    const float width = std::max(2.5f, 0.06f * S);
     const float outset = std::max(3.0f, 0.06f * S) + width;
     const Rect& r = node.rect;
-    const Rect ring{r.x - outset, r.y - outset, r.w + 2 * outset, r.h + 2 * outset};
+    // Held inside the window, or the list that shows the node, so that no side is cut off.
+    const Rect bounds = node.clip.value_or(Rect{0, 0, layout.width, layout.height});
+    const float left = std::max(r.x - outset, bounds.x + width / 2);
+    const float top = std::max(r.y - outset, bounds.y + width / 2);
+    const float right = std::min(r.x + r.w + outset, bounds.x + bounds.w - width / 2);
+    const float bottom = std::min(r.y + r.h + outset, bounds.y + bounds.h - width / 2);
+    if (!(right > left && bottom > top)) return;
+    const Rect ring{left, top, right - left, bottom - top};
     const float radius = 0.18f * std::min(r.w, r.h) + outset;
     if (node.clip) out.emplace_back(PushClip{*node.clip});
     out.emplace_back(BoxElement{ring, Color{0, 0}, radius, width, ink});

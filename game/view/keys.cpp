@@ -260,8 +260,8 @@ bool GameView::place_at_caret(Op op, double now) {
     if (slot == state_.tray.end()) return false;
     const std::size_t gap = std::min(caret_, state_.row.size());
     const std::vector<Slot> before = state_.row;
-    carry_out(state_.begin_drag_from_tray(static_cast<std::size_t>(slot - state_.tray.begin()),
-                                          gap, {}, {}),
+    carry_out(state_.begin_drag_from_tray(static_cast<std::size_t>(slot - state_.tray.begin()), gap,
+                                          {}, {}),
               now);
     const uint64_t id = state_.drag ? state_.drag->slot_id : 0;
     finish_key_drag(false, now);

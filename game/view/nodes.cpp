@@ -123,8 +123,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     const std::vector<PlacedSlot> placed = block_targets(state, layout);
     for (const PlacedSlot& p : placed) {
         if (!p.in_tray || !p.slot.token.is_op()) continue;
-        Node& node = list.add(NodeRole::Button, operator_name(p.slot.token.as_op()),
-                              block_rect(p.at, N));
+        Node& node =
+            list.add(NodeRole::Button, operator_name(p.slot.token.as_op()), block_rect(p.at, N));
         node.place_operator = p.slot.token.as_op();
         node.focusable = state.can_place();
         node.dimmed = !state.can_place();
@@ -149,7 +149,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     list.control(NodeRole::Text, std::move(sentence), row_rect, control::Board{});
     list.next_group();
 
-    const Rect info{0.05f * W, std::max(layout.row_y + 1.3f * N + 0.5f * G, layout.tail_y + N + 2 * G),
+    const Rect info{0.05f * W,
+                    std::max(layout.row_y + 1.3f * N + 0.5f * G, layout.tail_y + N + 2 * G),
                     0.9f * W, 1.2f * T};
     if (state.phase == Phase::Solved) {
         // The arrow under a solved row: the next tap on the board moves on.
@@ -168,9 +169,9 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     if (state.show_total && !state.row.empty()) {
         if (const std::optional<Ratio> value = evaluate(state.row_tokens())) {
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
-            list.add(NodeRole::Label, "running total " + display_value(*value),
-                     Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w,
-                          h});
+            list.add(
+                NodeRole::Label, "running total " + display_value(*value),
+                Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
         }
     }
     return list.take();
@@ -188,9 +189,9 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
                  control::MenuMain{});
     list.next_group();
     static constexpr std::array<const char*, 3> NAMES = {"How to play", "Settings", "History"};
-    static constexpr std::array<control::MenuChoice, 3> CHOICES = {
-        control::MenuChoice::HowToPlay, control::MenuChoice::Settings,
-        control::MenuChoice::History};
+    static constexpr std::array<control::MenuChoice, 3> CHOICES = {control::MenuChoice::HowToPlay,
+                                                                   control::MenuChoice::Settings,
+                                                                   control::MenuChoice::History};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         list.control(NodeRole::Button, NAMES[i], g.items[i], control::MenuItem{CHOICES[i]});
     }
@@ -230,7 +231,8 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
 
     const SettingsGrid grid = settings_grid(layout);
     const float scroll = settings_scroll(state, layout);
-    const Rect clip{0, grid.panel.top, layout.width, std::max(layout.bottom - grid.panel.top, 0.0f)};
+    const Rect clip{0, grid.panel.top, layout.width,
+                    std::max(layout.bottom - grid.panel.top, 0.0f)};
     const auto place = [&](std::size_t row, std::size_t item) {
         Rect r = settings_place_rect(grid, layout, row, item);
         r.y -= scroll;
@@ -257,8 +259,8 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
             // One switch over the whole row, named by its title.
             const Rect first = place(row, 0), last = place(row, places - 1);
             const Rect whole{first.x, first.y, last.x + last.w - first.x, first.h};
-            Node& node = clipped(list.control(NodeRole::CheckBox, settings_row_title(row), whole,
-                                              tap(0)));
+            Node& node =
+                clipped(list.control(NodeRole::CheckBox, settings_row_title(row), whole, tap(0)));
             node.checked = item_state(0).active;
             list.next_group();
             continue;
@@ -277,8 +279,8 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
             case SETTINGS_ROW_LENGTH:
                 clipped(list.control(NodeRole::Button, "Fewer digits", place(row, 0), tap(0)))
                     .dimmed = !item_state(0).active;
-                clipped(list.add(NodeRole::Label,
-                                 std::to_string(state.settings.length) + " digits", place(row, 1)));
+                clipped(list.add(NodeRole::Label, std::to_string(state.settings.length) + " digits",
+                                 place(row, 1)));
                 clipped(list.control(NodeRole::Button, "More digits", place(row, 2), tap(2)))
                     .dimmed = !item_state(2).active;
                 break;
@@ -293,13 +295,15 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
             case SETTINGS_ROW_TARGET_MAX: {
                 const bool upper = row == SETTINGS_ROW_TARGET_MAX;
                 const char* which = upper ? "largest" : "smallest";
-                clipped(list.control(NodeRole::Button, std::string("Lower the ") + which + " answer",
-                                     place(row, 0), tap(0)))
+                clipped(list.control(NodeRole::Button,
+                                     std::string("Lower the ") + which + " answer", place(row, 0),
+                                     tap(0)))
                     .dimmed = !item_state(0).active;
                 const Rect a = place(row, 1), b = place(row, 2);
                 clipped(list.add(NodeRole::Label, bound_in_words(state.settings, upper),
                                  Rect{a.x, a.y, b.x + b.w - a.x, a.h}));
-                clipped(list.control(NodeRole::Button, std::string("Raise the ") + which + " answer",
+                clipped(list.control(NodeRole::Button,
+                                     std::string("Raise the ") + which + " answer",
                                      place(row, places - 1), tap(places - 1)))
                     .dimmed = !item_state(places - 1).active;
                 break;
@@ -347,10 +351,9 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         add_close(list, layout);
         list.next_group();
         const float T = layout.text_unit;
-        list.add(NodeRole::Label, CLEAR_DIALOG_TITLE, Rect{0, d.band.y + 0.9f * T, layout.width,
-                                                           1.25f * T});
-        list.add(NodeRole::Label, CLEAR_DIALOG_NOTE,
-                 Rect{0, d.band.y + 2.4f * T, layout.width, T});
+        list.add(NodeRole::Label, CLEAR_DIALOG_TITLE,
+                 Rect{0, d.band.y + 0.9f * T, layout.width, 1.25f * T});
+        list.add(NodeRole::Label, CLEAR_DIALOG_NOTE, Rect{0, d.band.y + 2.4f * T, layout.width, T});
         list.next_group();
         list.control(NodeRole::Button, "Cancel", d.cancel,
                      control::ClearDialog{control::DialogButton::Cancel});
@@ -384,7 +387,9 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const float share_left = layout.width - layout.side_right - g.share_width;
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);
-        const Rect row{0, y, layout.width, h};
+        // Rows are drawn from the tiles' left edge; the ring keeps the same margin on the right.
+        const float left = std::max(g.content_left - 0.3f * T, 0.0f);
+        const Rect row{left, y, std::max(layout.width - 2 * left, 1.0f), h};
         y += h;
         Node* node = nullptr;
         switch (item.kind) {
@@ -411,7 +416,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
             case HistoryItem::Kind::EntryRow: {
                 if (item.value >= state.history.size()) break;
                 node = &list.control(NodeRole::ListItem, entry_in_words(state.history[item.value]),
-                                     Rect{0, row.y, share_left, h},
+                                     Rect{left, row.y, std::max(share_left - left, 1.0f), h},
                                      control::HistoryListItem{item, false});
                 node->clip = clip;
                 node = &list.control(NodeRole::Button, "Share",

@@ -38,7 +38,7 @@ struct Node {
     std::optional<Op> place_operator;
     bool focusable = false;
     bool focused = false;
-    bool selected = false;  // the history tab shown
+    bool selected = false;        // the history tab shown
     std::optional<bool> checked;  // on/off settings places
     bool dimmed = false;          // drawn but unavailable
     // Neighbours for the arrow keys: Left and Right stay within a group (a row of buttons, a list

@@ -103,6 +103,7 @@ class GameView {
     };
     // What identifies a node across rebuilds of the list.
     struct FocusKey {
+        NodeRole role = NodeRole::Label;
         std::optional<Control> tap;
         std::optional<Op> place_operator;
         std::string name;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/state/settings.hpp"
+#include "game/store/documents.hpp"
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
 #include "game/view/menu.hpp"
 #include "game/view/screens.hpp"
-#include "game/store/documents.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
 
@@ -27,8 +27,8 @@ Puzzle linked_puzzle() {
     Puzzle p;
     p.digits = {4, 2, 7, 1};
     p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2), Token::op(Op::Sub), Token::digit(7),
-                  Token::op(Op::Mul), Token::digit(1)};
+    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
+                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
     p.ops = default_ops();
     return p;
 }
@@ -37,11 +37,21 @@ Row tokens(std::string_view text) {
     Row row;
     for (char c : text) {
         switch (c) {
-            case '+': row.push_back(Token::op(Op::Add)); break;
-            case '-': row.push_back(Token::op(Op::Sub)); break;
-            case '*': row.push_back(Token::op(Op::Mul)); break;
-            case '/': row.push_back(Token::op(Op::Div)); break;
-            default: row.push_back(Token::digit(static_cast<uint8_t>(c - '0'))); break;
+            case '+':
+                row.push_back(Token::op(Op::Add));
+                break;
+            case '-':
+                row.push_back(Token::op(Op::Sub));
+                break;
+            case '*':
+                row.push_back(Token::op(Op::Mul));
+                break;
+            case '/':
+                row.push_back(Token::op(Op::Div));
+                break;
+            default:
+                row.push_back(Token::digit(static_cast<uint8_t>(c - '0')));
+                break;
         }
     }
     return row;
@@ -272,6 +282,11 @@ TEST_F(KeysTest, EnterOnASolvedBoardMovesOn) {
     type(U"*");
     ASSERT_EQ(view->state().phase, Phase::Solved);
     EXPECT_EQ(focused().name, "4 2 minus 7 times 1 equals 35, solved");
+    // The arrow under the row is a control of its own, though it taps the board as the row does.
+    press(Key::Tab);
+    EXPECT_EQ(focused().name, "Next puzzle");
+    press(shifted(Key::Tab));
+    EXPECT_EQ(focused().role, NodeRole::Text);
     press(Key::Enter);
     EXPECT_EQ(view->state().phase, Phase::Playing);
     EXPECT_NE(view->state().puzzle, linked_puzzle());
@@ -281,8 +296,7 @@ TEST_F(KeysTest, TabGoesOverTheBoardInReadingOrder) {
     start();
     EXPECT_EQ(focusable_names(),
               (std::vector<std::string>{"Menu", "Share", "History", "Skip puzzle", "times",
-                                        "divided by", "plus", "minus",
-                                        "4 2 7 1 equals 35"}));
+                                        "divided by", "plus", "minus", "4 2 7 1 equals 35"}));
     EXPECT_EQ(focused().role, NodeRole::Text);
     press(Key::Tab);
     EXPECT_EQ(focused().name, "Menu");
