@@ -280,8 +280,8 @@ QAccessibleInterface* WindowAccessible::child(int index) const {
         return known;
     }
     // The cache owns the interface from here on; it lives until the screen is replaced.
-    auto* made = new NodeAccessible(const_cast<WindowAccessible&>(*this),
-                                    static_cast<std::size_t>(index));
+    auto* made =
+        new NodeAccessible(const_cast<WindowAccessible&>(*this), static_cast<std::size_t>(index));
     id = QAccessible::registerAccessibleInterface(made);
     return made;
 }
@@ -436,7 +436,8 @@ void sync_accessibility(GameWindow& window) {
 }
 
 void refresh_accessibility(GameWindow& window) {
-    if (auto* root = dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
+    if (auto* root =
+            dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
         root->refresh(true);
     }
 }

@@ -116,10 +116,16 @@ constexpr auto Check = QAccessible::CheckBox;
 constexpr auto Text = QAccessible::EditableText;
 
 TEST_F(AccessibleScreensTest, BoardReadsAsHeaderTrayRowAndStatus) {
-    const std::vector<Seen> expected = {
-        {Button, "Menu"},  {Button, "Share"},      {Button, "History"}, {Button, "Skip puzzle"},
-        {Button, "times"}, {Button, "divided by"}, {Button, "plus"},    {Button, "minus"},
-        {Text, "4 2 7 1 equals 35"},               {Label, "time to beat 0:42"}};
+    const std::vector<Seen> expected = {{Button, "Menu"},
+                                        {Button, "Share"},
+                                        {Button, "History"},
+                                        {Button, "Skip puzzle"},
+                                        {Button, "times"},
+                                        {Button, "divided by"},
+                                        {Button, "plus"},
+                                        {Button, "minus"},
+                                        {Text, "4 2 7 1 equals 35"},
+                                        {Label, "time to beat 0:42"}};
     EXPECT_EQ(seen(), expected);
     EXPECT_EQ(root()->role(), QAccessible::Window);
     EXPECT_EQ(root()->text(QAccessible::Name), "Tallyrow");
@@ -147,10 +153,10 @@ TEST_F(AccessibleScreensTest, EveryScreenNamesItsControlsByRole) {
     press(Button, "Settings");
     std::vector<Seen> settings = seen();
     EXPECT_EQ(settings[0], (Seen{Button, "Close"}));
-    for (const Seen& s : {Seen{Button, "times, up to 3"}, Seen{Button, "More digits"},
-                          Seen{Label, "4 digits"}, Seen{Check, "7"},
-                          Seen{Check, "Easy puzzles with a spare 1"},
-                          Seen{Check, "Running total"}}) {
+    for (const Seen& s :
+         {Seen{Button, "times, up to 3"}, Seen{Button, "More digits"}, Seen{Label, "4 digits"},
+          Seen{Check, "7"}, Seen{Check, "Easy puzzles with a spare 1"},
+          Seen{Check, "Running total"}}) {
         EXPECT_NE(std::find(settings.begin(), settings.end(), s), settings.end()) << s;
     }
     QAccessibleInterface* seven = find(Check, "7");
@@ -164,14 +170,14 @@ TEST_F(AccessibleScreensTest, EveryScreenNamesItsControlsByRole) {
     press(Button, "History");
     std::vector<Seen> history = seen();
     ASSERT_GE(history.size(), 5u);
-    EXPECT_EQ(std::vector<Seen>(history.begin(), history.begin() + 4),
-              (std::vector<Seen>{{Tab, "All"}, {Tab, "Solved"}, {Tab, "Skipped"},
-                                 {Button, "Close"}}));
+    EXPECT_EQ(
+        std::vector<Seen>(history.begin(), history.begin() + 4),
+        (std::vector<Seen>{{Tab, "All"}, {Tab, "Solved"}, {Tab, "Skipped"}, {Button, "Close"}}));
     EXPECT_TRUE(find(Tab, "All")->state().selected);
     EXPECT_FALSE(find(Tab, "Skipped")->state().selected);
-    EXPECT_NE(std::find_if(history.begin(), history.end(),
-                           [](const Seen& s) { return s.role == Item; }),
-              history.end())
+    EXPECT_NE(
+        std::find_if(history.begin(), history.end(), [](const Seen& s) { return s.role == Item; }),
+        history.end())
         << "the list's rows are list items";
     press(Tab, "Skipped");
     EXPECT_TRUE(find(Tab, "Skipped")->state().selected);
