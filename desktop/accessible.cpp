@@ -58,8 +58,9 @@ void raise(QAccessibleEvent&& event) {
 
 class WindowAccessible;
 
-// One node of the screen: a control, the row or a status text. It stands for whatever the
-// window's list holds at its index; the window replaces it when the screen changes.
+// One node of the screen: a control, the row or a status text. It reads its node from the
+// window's list; the window moves it along when the node's place in the list changes, and lets it
+// go when the node leaves the screen.
 class NodeAccessible final : public QAccessibleInterface,
                              public QAccessibleActionInterface,
                              public QAccessibleTextInterface {
@@ -279,7 +280,7 @@ QAccessibleInterface* WindowAccessible::child(int index) const {
     if (QAccessibleInterface* known = id ? QAccessible::accessibleInterface(id) : nullptr) {
         return known;
     }
-    // The cache owns the interface from here on; it lives until the screen is replaced.
+    // The cache owns the interface from here on; it lives while its node stays on the screen.
     auto* made =
         new NodeAccessible(const_cast<WindowAccessible&>(*this), static_cast<std::size_t>(index));
     id = QAccessible::registerAccessibleInterface(made);
