@@ -196,7 +196,8 @@ def run(game):
           "the board's buttons are still in the tree")
     game.heard.wait("children-changed on the frame",
                     lambda t, n, d: t.startswith("object:children-changed") and n == "Tallyrow")
-    game.heard.wait("the focus on the tab shown", lambda t, n, d: t.startswith("focus") and n == "All")
+    game.heard.wait("the focus on the tab shown",
+                    lambda t, n, d: t.startswith("focus") and n == "All")
     print("history tabs:", ", ".join(tabs))
 
     # Keys move the keyboard focus, and the client sees the focused object change.
