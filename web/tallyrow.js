@@ -348,8 +348,7 @@ function draw_puzzle(root, { puzzle, seconds }, code) {
         sign_block(),
         ...[...target].map((c) => (c === "-" ? operator_block(SUB, "target") : digit_block(c, "target"))),
     );
-    const challenge = root.querySelector(".challenge");
-    challenge.hidden = seconds === null;
+    for (const e of root.querySelectorAll(".challenge, .beat")) e.hidden = seconds === null;
     if (seconds !== null) {
         for (const e of root.querySelectorAll(".time")) e.textContent = time_text(seconds);
     }
