@@ -162,7 +162,14 @@ test("a shared code shows 4 2 7 1 = 35 and the time to beat 0:42", async () => {
     for (let i = 1; i < 4; ++i) {
         assert.ok(boxes[i].x > boxes[i - 1].x && boxes[i].y === boxes[0].y, "row in order");
     }
-    assert.ok(boxes[4].x > boxes[3].x || boxes[4].y > boxes[3].y, "sign after the row");
+    assert.ok(boxes[4].y > boxes[3].y, "a narrow window puts the sign and target on a second line");
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await shot(page, "puzzle-wide");
+    const wide = await page.$$eval(".row .block, .tail .block", (es) =>
+        es.map((e) => e.getBoundingClientRect().toJSON()));
+    for (let i = 1; i < wide.length; ++i) {
+        assert.ok(wide[i].x > wide[i - 1].x && wide[i].y === wide[0].y, "a wide window has one line");
+    }
 
     // The autumn palette, in the game's fonts.
     assert.equal(await page.$eval("html", (e) => getComputedStyle(e).backgroundColor), "rgb(231, 233, 220)");
