@@ -66,5 +66,5 @@ int main(int argc, char** argv) {
         auto host = std::make_unique<tallyrow::DesktopHost>(
             tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));
-    });
+    }, link);
 }
