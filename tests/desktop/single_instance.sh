@@ -5,7 +5,7 @@
 #   activate  a second launch without an argument exits 0 and raises the first
 #   nobus     without a session bus two copies each open their window
 #   refused   a bus that refuses the name: two copies each open their window
-# Usage: single_instance.sh TALLYROW CASE
+# Usage: single_instance.sh TALLYROW CASE APPLICATION-ID
 set -euo pipefail
 
 # Each case runs inside its own session bus (or none): start it before anything else.
@@ -35,7 +35,10 @@ fi
 
 bin="$1"
 case_name="$2"
-for tool in Xvfb dbus-run-session xdotool xprop xwininfo; do
+app_id="$3"
+object_path="/${app_id//./\/}"
+object_path="${object_path//-/_}"
+for tool in Xvfb dbus-run-session xdotool xprop xwininfo gdbus; do
   command -v "$tool" >/dev/null || { echo "single_instance: $tool is missing (scripts/setup)" >&2; exit 1; }
 done
 
@@ -139,6 +142,19 @@ case "$case_name" in
     # A bare code is handed over as given.
     hand_over third "$(printf '4271=35~50' | base64 | tr '+/' '-_' | tr -d '=')"
     wait_for 10 'grep -q "\"challenge\":50" "$document"' || fail "the bare code was not opened"
+    # The interface as any launcher sees it.
+    interface=$(gdbus introspect --session --dest "$app_id" --object-path "$object_path")
+    for method in "Activate(" "Open(" "ActivateAction("; do
+      [[ "$interface" == *"$method"* ]] || fail "$object_path does not offer $method: $interface"
+    done
+    ! gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.ActivateAction "'quit'" "[]" "{}" >/dev/null 2>&1 ||
+      fail "ActivateAction accepted an action the game does not have"
+    gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Open \
+      "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
+      "{'activation-token': <'launcher-token'>}" >/dev/null || fail "Open through gdbus failed"
+    grep -q '"challenge":60' "$document" || fail "Open through gdbus did not open its link"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
