@@ -83,8 +83,8 @@ std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& se
     return window;
 }
 
-int run_application(int& argc, char** argv, const ViewFactory& make_view,
-                    const std::optional<std::string>& link) {
+int run_application(int& argc, char** argv, const std::optional<std::string>& link,
+                    const ViewFactory& make_view) {
     qInstallMessageHandler(forward_qt_message);
     // The GTK platform theme costs time and memory at start and serves only native dialogs,
     // which the game has none of.
@@ -107,17 +107,16 @@ int run_application(int& argc, char** argv, const ViewFactory& make_view,
     std::unique_ptr<GameWindow> window;
     bool failed = false;
     // A later launch on this desktop session reaches this game through the bus.
-    SingleInstance instance(
-        QString::fromLatin1(application_id()),
-        {[&](const std::string& handed, const Activation& activation) {
-             if (!view || !window) return;
-             view->open_link(handed, monotonic_seconds());
-             window->update();
-             bring_to_front(*window, activation);
-         },
-         [&](const Activation& activation) {
-             if (window) bring_to_front(*window, activation);
-         }});
+    SingleInstance instance(QString::fromLatin1(application_id()),
+                            {[&](const std::string& handed, const Activation& activation) {
+                                 if (!view || !window) return;
+                                 view->open_link(handed, monotonic_seconds());
+                                 window->update();
+                                 bring_to_front(*window, activation);
+                             },
+                             [&](const Activation& activation) {
+                                 if (window) bring_to_front(*window, activation);
+                             }});
     QTimer::singleShot(0, &app, [&] {
         // A game already running takes this launch's link instead: no window here.
         if (instance.claim(link) == Claim::HandedOver) {

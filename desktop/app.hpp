@@ -46,7 +46,7 @@ using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
 // status when the last window has closed (0), or 1 when no window could be opened.
 // When the game already runs on this desktop session, `link` (the first argument) goes to it
 // instead and no window opens here: the status is then 0 at once.
-int run_application(int& argc, char** argv, const ViewFactory& make_view,
-                    const std::optional<std::string>& link = std::nullopt);
+int run_application(int& argc, char** argv, const std::optional<std::string>& link,
+                    const ViewFactory& make_view);
 
 }  // namespace tallyrow

@@ -204,7 +204,8 @@ void bring_to_front(QWindow& window, const Activation& activation) {
     window.show();
     window.raise();
     // Qt's Wayland plugin activates with the token it finds here, once, and then clears it.
-    if (!activation.token.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (!activation.token.empty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation.token));
     }
     window.requestActivate();

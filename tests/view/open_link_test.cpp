@@ -46,7 +46,7 @@ class OpenLinkTest : public ::testing::TestWithParam<Left> {
         state.start_puzzle(sum_puzzle(), wall);
         state.daily_day = day_number(wall);
         state.assign_row(Row{Token::digit(1), Token::op(Op::Add), Token::digit(2), Token::digit(3),
-                          Token::digit(4)});
+                             Token::digit(4)});
         state.rebuild_tray();
         auto memory = std::make_unique<MemoryHost>();
         save_game(*memory, state);
@@ -136,7 +136,8 @@ TEST_P(OpenLinkTest, EndsWhereAStartWithTheLinkEnds) {
 
 TEST_P(OpenLinkTest, SomethingThatIsNoLinkChangesNothing) {
     const GameState before = view->state();
-    for (const char* text : {"", "not a link", "https://example.org/#@@@", "https://example.org/#"}) {
+    for (const char* text :
+         {"", "not a link", "https://example.org/#@@@", "https://example.org/#"}) {
         EXPECT_FALSE(view->open_link(text, now)) << text;
         EXPECT_EQ(view->state(), before) << text;
     }
