@@ -49,6 +49,10 @@ KeyResult GamePort::key(const KeyPress& press, double now) {
     return view_->key(press, now);
 }
 
+bool GamePort::open_link(const std::string& link, double now) {
+    return view_->open_link(link, now);
+}
+
 std::optional<std::string> GamePort::take_clipboard_text() {
     return view_->take_clipboard_text();
 }

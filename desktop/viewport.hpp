@@ -39,6 +39,13 @@ class ViewPort {
     // ignores them.
     virtual KeyResult key(const KeyPress&, double) { return KeyResult::Ignored; }
 
+    // A link handed over by a later launch of the program; true when it opened a puzzle.
+    virtual bool open_link(const std::string& link, double now) {
+        (void)link;
+        (void)now;
+        return false;
+    }
+
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;
 
