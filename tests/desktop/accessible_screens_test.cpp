@@ -210,6 +210,24 @@ TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
     EXPECT_NE(row()->text(QAccessible::Name).toStdString().rfind("4 2 minus", 0), 0u);
 }
 
+TEST_F(AccessibleScreensTest, CaretOffsetsFollowTheWordsOfTheRow) {
+    QAccessibleTextInterface* text = row()->textInterface();
+    text->setCursorPosition(1);  // "4|"
+    draw();
+    press(Button, "divided by");
+    EXPECT_EQ(row()->text(QAccessible::Name), "4 divided by 2 7 1 equals 35");
+    EXPECT_EQ(text->cursorPosition(), 12) << "after the two words of one operator";
+    text->setCursorPosition(5);  // inside "divided": the gap before it
+    draw();
+    EXPECT_EQ(text->cursorPosition(), 1);
+    text->setCursorPosition(14);  // "4 divided by 2|"
+    draw();
+    EXPECT_EQ(text->cursorPosition(), 14);
+    text->setCursorPosition(99);  // past the row: its last gap, before "equals"
+    draw();
+    EXPECT_EQ(text->cursorPosition(), 18);
+}
+
 TEST_F(AccessibleScreensTest, LinkCopiedIsALabelWhileItShows) {
     press(Button, "Share");  // the desktop shares through the clipboard
     EXPECT_EQ(seen().back(), (Seen{Label, "Link copied"}));
