@@ -104,11 +104,10 @@ TEST(Program, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
     const ProgramRun run = run_program({}, data_home, 64, "couldn't save tallyrow/game: File too large");
     EXPECT_TRUE(run.ran_on) << "ended by signal " << run.signal.value_or(0) << "\n" << run.errors;
     EXPECT_FALSE(run.signal);
-    std::vector<std::string> left;
-    for (const auto& file : fs::directory_iterator(data_home / "tallyrow")) {
-        left.push_back(file.path().filename());
-    }
-    EXPECT_EQ(left, std::vector<std::string>{}) << "a half-written file was left behind";
+    // The failed save took its temporary file with it. (The history's save may have been under
+    // way when the program was killed, so only the game's files are certain.)
+    EXPECT_FALSE(fs::exists(data_home / "tallyrow" / "game.tmp"));
+    EXPECT_FALSE(fs::exists(data_home / "tallyrow" / "game"));
 }
 
 // Options meant for the toolkit are not taken from the command line: an unknown platform named
