@@ -425,8 +425,7 @@ bool read_entry(const json& j, Entry& out) {
              [&](const json& v) { return read_nullable(v, out.solved, read_tokens); }},
             {"streak", Need::Required, [&](const json& v) { return read_unsigned(v, out.streak); }},
             {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
-            {"time", Need::Optional,
-             [&](const json& v) { return read_time(v, out.time); }},
+            {"time", Need::Optional, [&](const json& v) { return read_time(v, out.time); }},
             {"daily", Need::Optional,
              [&](const json& v) { return read_nullable(v, out.daily, read_unsigned<uint64_t>); }},
         });

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <new>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -105,8 +105,8 @@ FileText read_text_file(const fs::path& path) {
 // failure.
 int write_durably(const fs::path& path, std::string_view value) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
-    Fd fd(::open(path.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                 0666));
     if (fd.get() < 0) return errno;
     const char* p = value.data();
     std::size_t left = value.size();

@@ -49,7 +49,7 @@ class MemoryHost final : public Host {
   public:
     std::map<std::string, std::string, std::less<>> documents;
     std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
-    std::vector<std::string> rejected;                        // keys handed to keep_rejected
+    std::vector<std::string> rejected;                       // keys handed to keep_rejected
     std::vector<uint8_t> feedbacks;
     std::vector<std::string> shared;
     std::optional<std::string> link;

@@ -26,22 +26,24 @@ using reliability::TempDir;
 using reliability::write_file;
 
 struct ProgramRun {
-    std::string errors;          // standard error up to the marker or the end
-    bool ran_on = false;         // still running when the marker came
-    std::optional<int> signal;   // the signal that ended it on its own, if one did
+    std::string errors;         // standard error up to the marker or the end
+    bool ran_on = false;        // still running when the marker came
+    std::optional<int> signal;  // the signal that ended it on its own, if one did
 };
 
 // Starts the program with `args`, XDG_DATA_HOME set to `data_home` and at most `file_limit`
 // bytes per file, reads its standard error until `marker` shows or the program ends, then kills
 // it. The deadline only guards against a hang: every run ends at the marker or the program's end.
 ProgramRun run_program(const std::vector<std::string>& args, const fs::path& data_home,
-                std::optional<rlim_t> file_limit, const std::string& marker) {
+                       std::optional<rlim_t> file_limit, const std::string& marker) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> env_text = {
-        "HOME=" + data_home.string(), "XDG_DATA_HOME=" + data_home.string(),
-        "XDG_RUNTIME_DIR=" + data_home.parent_path().string(), "QT_QPA_PLATFORM=offscreen",
-        "TALLYROW_LOG_STYLE=never", "TZ=UTC"};
+    std::vector<std::string> env_text = {"HOME=" + data_home.string(),
+                                         "XDG_DATA_HOME=" + data_home.string(),
+                                         "XDG_RUNTIME_DIR=" + data_home.parent_path().string(),
+                                         "QT_QPA_PLATFORM=offscreen",
+                                         "TALLYROW_LOG_STYLE=never",
+                                         "TZ=UTC"};
     std::vector<std::string> argv_text = {TALLYROW_PROGRAM};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
@@ -101,7 +103,8 @@ TEST(Program, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
     TempDir tmp;
     const fs::path data_home = tmp.path() / "data";
     fs::create_directories(data_home);
-    const ProgramRun run = run_program({}, data_home, 64, "couldn't save tallyrow/game: File too large");
+    const ProgramRun run =
+        run_program({}, data_home, 64, "couldn't save tallyrow/game: File too large");
     EXPECT_TRUE(run.ran_on) << "ended by signal " << run.signal.value_or(0) << "\n" << run.errors;
     EXPECT_FALSE(run.signal);
     // The failed save took its temporary file with it. (The history's save may have been under
@@ -121,7 +124,7 @@ TEST(Program, ToolkitOptionsOnTheCommandLineAreIgnored) {
           std::vector<std::string>{"-qwindowtitle", "Foo", "-platform", "no-such-platform"}}) {
         SCOPED_TRACE(args.front());
         const ProgramRun run = run_program(args, tmp.path() / "data", std::nullopt,
-                                    "couldn't save tallyrow/game: Not a directory");
+                                           "couldn't save tallyrow/game: Not a directory");
         EXPECT_TRUE(run.ran_on) << "ended by signal " << run.signal.value_or(0) << "\n"
                                 << run.errors;
         EXPECT_EQ(run.errors.find("no-such-platform"), std::string::npos) << run.errors;

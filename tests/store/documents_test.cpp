@@ -191,7 +191,7 @@ TEST(HistoryDocument, TimesReadBackAsThemselvesOrAsNoTime) {
     const std::vector<std::pair<std::string, std::optional<float>>> cases = {
         {"3.4028235e38", FLT_MAX},
         {"-3.4028235e38", -FLT_MAX},
-        {"3.40282356e38", FLT_MAX},     // just below the rounding edge
+        {"3.40282356e38", FLT_MAX},      // just below the rounding edge
         {"3.4028236e38", std::nullopt},  // just above it
         {"1.2e41", std::nullopt},
         {"-1.2e41", std::nullopt},

@@ -293,8 +293,8 @@ TEST(FileStore, ARejectedDocumentIsKeptOnceBeforeItIsReplaced) {
         store.save("tallyrow/history", "[]");
         store.save("tallyrow/history", "[1]");
         const std::string file = (tmp.path() / "history").string();
-        EXPECT_EQ(log.text(), "warning tallyrow_game::store: kept the unreadable " + file +
-                                  " as " + file + ".rejected\n");
+        EXPECT_EQ(log.text(), "warning tallyrow_game::store: kept the unreadable " + file + " as " +
+                                  file + ".rejected\n");
     }
     EXPECT_EQ(read_file(tmp.path() / "history.rejected"), "[{\"broken\":");
     EXPECT_EQ(store.load("tallyrow/history"), "[1]");

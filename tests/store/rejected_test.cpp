@@ -107,11 +107,11 @@ TEST(Restore, TheStartUpSaveKeepsRejectedFilesBesideTheNewOnes) {
     EXPECT_TRUE(read_game(read_file(tmp.path() / "game")));
     EXPECT_TRUE(read_history(read_file(tmp.path() / "history")));
     const std::string dir = tmp.path().string();
-    EXPECT_EQ(log.text(),
-              "warning tallyrow_game::store: kept the unreadable " + dir + "/game as " + dir +
-                  "/game.rejected\n"
-                  "warning tallyrow_game::store: kept the unreadable " + dir + "/history as " +
-                  dir + "/history.rejected\n");
+    EXPECT_EQ(log.text(), "warning tallyrow_game::store: kept the unreadable " + dir + "/game as " +
+                              dir +
+                              "/game.rejected\n"
+                              "warning tallyrow_game::store: kept the unreadable " +
+                              dir + "/history as " + dir + "/history.rejected\n");
 
     // The next start reads the new documents and keeps nothing more.
     const std::string kept_history = read_file(tmp.path() / "history.rejected");

@@ -271,7 +271,8 @@ struct MiddleRows {
 MiddleRows middle_rows(const GameState& state, const HistoryList& list) {
     MiddleRows rows{};
     for (const PlacedHistoryItem& p : list.visible) {
-        if (p.item.kind != HistoryItem::Kind::EntryRow || p.rect.y < 250 || p.rect.y > 600) continue;
+        if (p.item.kind != HistoryItem::Kind::EntryRow || p.rect.y < 250 || p.rect.y > 600)
+            continue;
         (state.history[p.item.value].is_skipped() ? rows.skipped : rows.solved) = p.rect;
     }
     return rows;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/store/documents.hpp"
@@ -376,18 +376,18 @@ TEST(GameViewRestore, FirstStartOpensTheMenuOnTodaysPuzzle) {
 // the layout's numbers: exact halves, as the geometry makes them, round away from zero.
 std::size_t exact_index(long double x, std::size_t count, const Layout& lay) {
     const long double N = lay.block, G = lay.gap, W = lay.width, L = count;
-    const long double left = lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2
-                                      : (W - (L - 1) * G - L * N) / 2;
+    const long double left =
+        lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2 : (W - (L - 1) * G - L * N) / 2;
     const long double q = (x - left - N / 2) / (N + G);
-    const long double k = std::fabs(q - std::round(q)) > 0.5L - 1e-9L ? std::floor(q) + 1
-                                                                        : std::round(q);
+    const long double k =
+        std::fabs(q - std::round(q)) > 0.5L - 1e-9L ? std::floor(q) + 1 : std::round(q);
     return static_cast<std::size_t>(std::clamp<long double>(k, 0, L - 1));
 }
 
 bool is_tie(long double x, std::size_t count, const Layout& lay) {
     const long double N = lay.block, G = lay.gap, W = lay.width, L = count;
-    const long double left = lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2
-                                      : (W - (L - 1) * G - L * N) / 2;
+    const long double left =
+        lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2 : (W - (L - 1) * G - L * N) / 2;
     const long double q = (x - left - N / 2) / (N + G);
     return std::fabs(std::fabs(q - std::floor(q)) - 0.5L) < 1e-9L;
 }
@@ -422,8 +422,8 @@ TEST(DropIndex, ExactHalvesRoundAwayFromZeroAtEveryWindowSize) {
             // The tray block's centre as the geometry has it, free of float rounding.
             const long double n = static_cast<long double>(view.state().tray.size());
             const long double pitch = static_cast<long double>(N) + lay.gap;
-            const long double exact_x = tray_index * pitch +
-                                        (lay.width - ((n - 1) * lay.gap + n * N)) / 2 + N / 2.0L;
+            const long double exact_x =
+                tray_index * pitch + (lay.width - ((n - 1) * lay.gap + n * N)) / 2 + N / 2.0L;
             const std::size_t row_before = view.state().row.size();
             if (is_tie(exact_x, row_before + 1, lay)) ++ties;
 
