@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // The toolkit sees only the program's name: the command line is the game's, and options such
     // as -qwindowtitle or -platform are not for anyone who can write a link to change the window.
     int toolkit_argc = 1;
-    return tallyrow::run_application(toolkit_argc, argv, [&link] {
+    return tallyrow::run_application(toolkit_argc, argv, link, [&link] {
         auto host = std::make_unique<tallyrow::DesktopHost>(
             tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));

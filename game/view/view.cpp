@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/code.hpp"
 #include "game/store/documents.hpp"
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
@@ -222,6 +223,17 @@ void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
     state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
     // A held press whose panel scrolls under it is no longer a tap.
     if (state_.history_scroll != before) pending_tap_.reset();
+}
+
+bool GameView::open_link(std::string_view link, double now) {
+    const std::optional<DecodedCode> shared = decode_code(link);
+    if (!shared) return false;
+    cancel(now);
+    open_shared(state_, *shared, wall_);
+    motion_.clear();
+    save_game(*host_, state_);
+    save_history(*host_, state_);
+    return true;
 }
 
 std::optional<std::string> GameView::take_clipboard_text() {
