@@ -40,6 +40,9 @@ unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFOR
 export DISPLAY=":$(head -n1 "$work/display")" HOME="$work/home" XDG_DATA_HOME="$work/data" \
   XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export TALLYROW="$game"
+# The server must take clients before anything connects to it.
+for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool getdisplaygeometry >/dev/null || { echo "a11y: $DISPLAY takes no clients" >&2; exit 1; }
 status=0
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" || status=$?
 if [ "$status" -ne 0 ]; then
