@@ -1,9 +1,11 @@
 // tallyrow-render: draws the game with the window's painter into a PNG, without a display.
 //   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--time SECONDS]
 //                   [--scene board|solved|drag|menu|help|settings|history|demo|icons]
-//                   [--data DIR [--link LINK]] --out FILE.png
+//                   [--data DIR [--link LINK]] [--keys KEYS] --out FILE.png
 // --data draws the game stored in a data directory (as the game would start from it) instead of
-// a sample scene; --time is how long after the first frame the picture is taken (animations).
+// a sample scene; --time is how long after the first frame the picture is taken (animations);
+// --keys presses keys after the first frame, comma-separated: tab, shift+tab, left, right, up,
+// down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma").
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,9 +31,42 @@ int usage() {
         "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
         "         [--time SECONDS] [--scene "
         "board|solved|drag|menu|help|settings|history|demo|icons]\n"
-        "         [--data DIR [--link LINK]] --out FILE.png\n",
+        "         [--data DIR [--link LINK]] [--keys KEYS] --out FILE.png\n",
         stderr);
     return 2;
+}
+
+std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
+    using tallyrow::Key;
+    using tallyrow::KeyPress;
+    struct Named {
+        std::string_view name;
+        Key key;
+    };
+    static constexpr Named NAMES[] = {
+        {"tab", Key::Tab},       {"left", Key::Left},           {"right", Key::Right},
+        {"up", Key::Up},         {"down", Key::Down},           {"home", Key::Home},
+        {"end", Key::End},       {"enter", Key::Enter},         {"space", Key::Space},
+        {"escape", Key::Escape}, {"backspace", Key::Backspace}, {"delete", Key::Delete},
+        {"pageup", Key::PageUp}, {"pagedown", Key::PageDown}};
+    bool shift = false;
+    if (name.starts_with("shift+")) {
+        shift = true;
+        name.remove_prefix(6);
+    }
+    for (const Named& n : NAMES) {
+        if (n.name == name) {
+            KeyPress press = KeyPress::of(n.key);
+            press.shift = shift;
+            return press;
+        }
+    }
+    if (name == "comma") return KeyPress::typed(U',');
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (text.toUcs4().size() != 1) return std::nullopt;
+    KeyPress press = KeyPress::typed(text.toUcs4().front());
+    press.shift = shift;
+    return press;
 }
 
 }  // namespace
@@ -46,6 +81,7 @@ int main(int argc, char** argv) {
     std::string scene = "board";
     std::optional<std::string> data;
     std::optional<std::string> link;
+    std::string keys;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -67,6 +103,8 @@ int main(int argc, char** argv) {
             data = value;
         else if (arg == "--link")
             link = value;
+        else if (arg == "--keys")
+            keys = value;
         else if (arg == "--out")
             out = value;
         else
@@ -103,6 +141,15 @@ int main(int argc, char** argv) {
         // The first frame places everything; later ones run the animations up to `time`.
         const double start = 1000.0;
         frame = game->draw(w, h, start);
+        std::string_view rest = keys;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::optional<KeyPress> press = parse_key(rest.substr(0, comma));
+            if (!press) return usage();
+            game->key(*press, start);
+            frame = game->draw(w, h, start);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
         for (double t = 1.0 / 60; t < time; t += 1.0 / 60) frame = game->draw(w, h, start + t);
         if (time > 0) frame = game->draw(w, h, start + time);
     }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "game/view/keys.hpp"
 #include "game/view/scene.hpp"
 
 namespace tallyrow {
@@ -30,6 +31,10 @@ class ViewPort {
 
     // delta > 0: the wheel turned away from the user (content should move down, i.e. scroll up).
     virtual void wheel(Point p, float delta, WheelUnit unit, double now) = 0;
+
+    // One key press, already translated from the toolkit's key codes. Content without keys
+    // ignores them.
+    virtual KeyResult key(const KeyPress&, double) { return KeyResult::Ignored; }
 
     // A link handed over by a later launch of the program; true when it opened a puzzle.
     virtual bool open_link(const std::string& link, double now) {

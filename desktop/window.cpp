@@ -7,11 +7,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "desktop/keys.hpp"
 #include "desktop/log.hpp"
 
 namespace tallyrow {
@@ -143,6 +145,26 @@ void GameWindow::wheelEvent(QWheelEvent* event) {
         return;
     }
     after_input();
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event) {
+    const std::optional<KeyPress> press = key_press(*event);
+    if (!press) {
+        QRasterWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    switch (view_.key(*press, clock_())) {
+        case KeyResult::Ignored:
+            break;
+        case KeyResult::Handled:
+            after_input();
+            break;
+        case KeyResult::CloseWindow:
+            // As the window manager's close: the application ends when its last window closes.
+            close();
+            break;
+    }
 }
 
 void GameWindow::cancel_pointer() {

@@ -179,3 +179,11 @@ Control help_control_at(Point p, const GameState&, const Layout& layout) {
 }
 
 }  // namespace tallyrow
+
+namespace tallyrow {
+
+std::string_view help_sentence(std::size_t row) {
+    return row < SENTENCES.size() ? SENTENCES[row] : std::string_view();
+}
+
+}  // namespace tallyrow

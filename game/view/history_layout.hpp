@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/state/clock.hpp"
@@ -54,5 +56,13 @@ struct ClearDialogGeometry {
 };
 
 ClearDialogGeometry clear_dialog_geometry(const Layout& layout);
+
+inline constexpr const char* CLEAR_DIALOG_TITLE = "Clear your history?";
+inline constexpr const char* CLEAR_DIALOG_NOTE = "This week's daily puzzles stay.";
+
+// "All", "Solved", "Skipped": the filter tabs' names.
+std::string_view history_tab_name(std::size_t filter);
+// The line under the daily badge: "Today", the daily streak as shown and the best one.
+std::string history_today_text(const GameState& state, uint32_t shown);
 
 }  // namespace tallyrow

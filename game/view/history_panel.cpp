@@ -217,11 +217,11 @@ void draw_dialog(ScreenFrame& f) {
 
     float y = d.band.y + 0.9f * T;
     TextElement title =
-        text_at(Rect{0, y, W, 1.25f * T}, "Clear your history?", T, 700, theme.ink, HAlign::Center);
+        text_at(Rect{0, y, W, 1.25f * T}, CLEAR_DIALOG_TITLE, T, 700, theme.ink, HAlign::Center);
     title.line_height = 1.25f * T;
     f.out.emplace_back(std::move(title));
     y += 1.25f * T + 0.25f * T;
-    TextElement note = text_at(Rect{0, y, W, T}, "This week's daily puzzles stay.", 0.8f * T, 500,
+    TextElement note = text_at(Rect{0, y, W, T}, CLEAR_DIALOG_NOTE, 0.8f * T, 500,
                                faded_ink(theme), HAlign::Center);
     note.line_height = T;
     f.out.emplace_back(std::move(note));
@@ -371,6 +371,18 @@ float history_max_scroll(const GameState& state, const Layout& layout, const Clo
 
 float panel_wheel_line(const Layout& layout) {
     return 1.5f * history_geometry(layout).mini;
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+std::string_view history_tab_name(std::size_t filter) {
+    return filter < std::size(TAB_NAMES) ? TAB_NAMES[filter] : std::string_view();
+}
+
+std::string history_today_text(const GameState& state, uint32_t shown) {
+    return today_text(state, shown);
 }
 
 }  // namespace tallyrow

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/op.hpp"
+#include "game/state/clock.hpp"
 #include "game/state/control.hpp"
+#include "game/state/state.hpp"
+#include "game/view/layout.hpp"
 #include "game/view/scene.hpp"
 
 namespace tallyrow {
@@ -34,9 +38,26 @@ struct Node {
     std::optional<Op> place_operator;
     bool focusable = false;
     bool focused = false;
-    bool selected = false;  // the history tab shown
+    bool selected = false;        // the history tab shown
     std::optional<bool> checked;  // on/off settings places
     bool dimmed = false;          // drawn but unavailable
+    // Neighbours for the arrow keys: Left and Right stay within a group (a row of buttons, a list
+    // row and its share area), Up and Down go to the next group.
+    std::size_t group = 0;
+    // Only the part of the screen inside this rectangle shows the node (a scrolling list).
+    std::optional<Rect> clip;
 };
+
+// The nodes of each screen, in reading order, from the geometry its drawing uses.
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout);
+std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> help_nodes(const Layout& layout);
+std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
+std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+
+// A row of tokens in words: "4 2 minus 7 times 1".
+std::string row_in_words(std::span<const Token> row);
+// What an operator is called aloud: "times", "divided by", "plus", "minus".
+const char* operator_name(Op op);
 
 }  // namespace tallyrow

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/state/clock.hpp"
@@ -40,6 +41,12 @@ struct PanelClocks {
 void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks);
 void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks);
 void draw_history_panel(ScreenFrame& frame);
+
+// The help panel's sentence `row` as drawn (empty past the last one).
+std::string_view help_sentence(std::size_t row);
+
+// The title over the settings panel's row `row` (empty past the example's).
+std::string settings_row_title(std::size_t row);
 
 // The control under a press on each panel (header buttons included).
 Control help_control_at(Point p, const GameState& state, const Layout& layout);

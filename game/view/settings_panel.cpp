@@ -349,3 +349,11 @@ Control settings_control_at(Point p, const GameState& state, const Layout& layou
 }
 
 }  // namespace tallyrow
+
+namespace tallyrow {
+
+std::string settings_row_title(std::size_t row) {
+    return row < SETTINGS_PANEL_ROWS ? settings_rows()[row].title : std::string();
+}
+
+}  // namespace tallyrow

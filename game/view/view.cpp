@@ -89,6 +89,10 @@ Frame GameView::draw(float width, float height, double now) {
         }
     }
 
+    follow_puzzle();
+    mark_stale();
+    if (focus_shown_) draw_focus(out, layout);
+
     if (notice_until_ && now < *notice_until_) {
         draw_copy_notice(out, layout, theme_);
         wake_.schedule_wake(*notice_until_ - now);
@@ -141,6 +145,7 @@ float GameView::max_scroll(const Layout& layout) const {
 
 void GameView::press(Point p, double now) {
     last_press_ = now;
+    focus_shown_ = false;  // the pointer is back: the keyboard's focus steps aside
     if (!layout_) return;  // nothing has been drawn, so nothing can be hit
     const Layout layout = *layout_;
     // A press while a drag is still held means its release never came: finish that drag first.
@@ -203,8 +208,12 @@ bool GameView::within_tap_distance(Point p) const {
 }
 
 void GameView::end_drag(Point p, const Layout& layout, double now) {
-    drag_snapshot_.reset();
-    carry_out(state_.drop_drag(in_take_out(p, layout), wall_), now);
+    const std::optional<GameState> before = std::exchange(drag_snapshot_, std::nullopt);
+    const uint64_t slot_id = state_.drag ? state_.drag->slot_id : 0;
+    const Outcome outcome = state_.drop_drag(in_take_out(p, layout), wall_);
+    if (before) remember_move(before->row, slot_id, outcome);
+    carry_out(outcome, now);
+    mark_stale();
 }
 
 void GameView::cancel(double) {

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/state/clock.hpp"
 #include "game/state/state.hpp"
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
 #include "game/view/frame_clock.hpp"
+#include "game/view/keys.hpp"
 #include "game/view/layout.hpp"
+#include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/theme.hpp"
@@ -56,6 +61,26 @@ class GameView {
     // False, with nothing changed, when the text is not a valid link.
     bool open_link(std::string_view link, double now);
 
+    // ---- Keys and focus (keys.cpp, focus.cpp) ----
+
+    // One key press: it moves the focus, or makes exactly the tap or drop a pointer would.
+    KeyResult key(const KeyPress& press, double now);
+    // The current screen's controls and texts in reading order, from the latest draw's geometry.
+    const std::vector<Node>& nodes() const;
+    // Presses node `index` as Enter or Space on it would: its tap, or placing its operator at the
+    // caret. The node becomes the focus.
+    void activate(std::size_t index, double now);
+    // The focused node (also while the focus is not drawn); none before the first draw.
+    std::optional<std::size_t> focus() const;
+    // Moves the focus to a focusable node; anything else is ignored.
+    void set_focus(std::size_t index);
+    // The focus is drawn from the first key press until the next pointer press.
+    bool focus_shown() const { return focus_shown_; }
+    // The board's caret: the gap of the row it stands in, 0 before the first block.
+    std::size_t caret() const { return caret_; }
+    bool can_undo() const { return !undo_.empty(); }
+    bool can_redo() const { return !redo_.empty(); }
+
     // Text for the clipboard, handed over once.
     std::optional<std::string> take_clipboard_text();
 
@@ -79,6 +104,49 @@ class GameView {
     void hand_off_share(double now);
     void end_drag(Point p, const Layout& layout, double now);
     bool within_tap_distance(Point p) const;
+
+    // One drop, take-out or move of a block, as the undo history keeps it: the block's place in
+    // the row before and after (none: in the tray).
+    struct MoveStep {
+        Token token;
+        std::optional<std::size_t> from;
+        std::optional<std::size_t> to;
+    };
+    // What identifies a node across rebuilds of the list.
+    struct FocusKey {
+        NodeRole role = NodeRole::Label;
+        std::optional<Control> tap;
+        std::optional<Op> place_operator;
+        std::string name;
+        bool matches(const Node& node) const;
+    };
+
+    // keys.cpp
+    bool board_key(const KeyPress& press, double now);
+    bool menu_key(const KeyPress& press, double now);
+    bool panel_key(const KeyPress& press);
+    bool escape(double now);
+    void tap(const Control& control, double now);
+    bool place_at_caret(Op op, double now);
+    bool take_out_at(std::size_t index, double now);
+    bool shift_block(std::size_t from, std::size_t to, double now);
+    void finish_key_drag(bool take_out, double now);
+    bool perform(const MoveStep& step, double now);
+    bool undo(double now);
+    bool redo(double now);
+    void remember_move(const std::vector<Slot>& before, uint64_t slot_id, Outcome outcome);
+    void follow_puzzle();
+    // focus.cpp
+    int focus_screen() const;
+    std::vector<Node> build_nodes() const;
+    void resolve_focus() const;
+    std::optional<std::size_t> default_focus() const;
+    void mark_stale() { nodes_stale_ = true; }
+    bool step_focus(int direction);
+    bool arrow_focus(Key key);
+    void scroll_to_focus();
+    bool page(Key key);
+    void draw_focus(std::vector<Element>& out, const Layout& layout);
 
     std::unique_ptr<Host> host_;
     GameState state_;
@@ -104,6 +172,23 @@ class GameView {
 
     std::optional<double> notice_until_;
     std::optional<std::string> clipboard_;
+
+    // The nodes are built when asked for after something changed; the focus follows its node.
+    mutable std::vector<Node> nodes_;
+    mutable bool nodes_stale_ = true;
+    mutable std::optional<FocusKey> focus_key_;
+    mutable std::optional<std::size_t> focus_index_;
+    mutable int focus_screen_ = -1;
+    mutable std::array<std::optional<FocusKey>, 6> screen_focus_;  // the last focus of each screen
+    bool focus_shown_ = false;
+
+    // The caret and the undo history belong to the puzzle shown, identified by its start.
+    std::size_t caret_ = 0;
+    std::optional<Puzzle> moves_puzzle_;
+    double moves_started_ = 0;
+    std::vector<MoveStep> undo_;
+    std::vector<MoveStep> redo_;
+    bool replaying_ = false;  // an undo or redo is being made: not a new step
 };
 
 }  // namespace tallyrow

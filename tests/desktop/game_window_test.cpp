@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/code.hpp"
 #include "desktop/app.hpp"
@@ -64,6 +65,7 @@ class WatchedPort final : public ViewPort {
     std::optional<std::string> take_clipboard_text() override {
         return game_.take_clipboard_text();
     }
+    KeyResult key(const KeyPress& press, double now) override { return game_.key(press, now); }
 
     int draws = 0;
     int cancels = 0;
@@ -614,6 +616,185 @@ TEST_F(GameWindowTest, IdleWindowWakesOnlyForItsDeadlines) {
     draws = watched->draws;
     QCoreApplication::processEvents();
     EXPECT_EQ(watched->draws, draws);
+}
+
+// ---- Keys: the same game, played without the pointer ----
+
+// 4 2 7 1 = 35: 42 − 7 × 1.
+Puzzle subtraction_puzzle() {
+    Puzzle p;
+    p.digits = {4, 2, 7, 1};
+    p.target = 35;
+    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
+                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
+    p.ops = default_ops();
+    return p;
+}
+
+class GameWindowKeysTest : public GameWindowTest {
+  protected:
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window.get(), k, modifiers);
+        paint();
+    }
+    void type(char c) {
+        QTest::keyClick(window.get(), c);
+        paint();
+    }
+    std::string focused_name() const {
+        const std::optional<std::size_t> at = game->view().focus();
+        return at ? game->view().nodes().at(*at).name : std::string();
+    }
+    void tab_to(std::string_view name) {
+        for (int i = 0; i < 40 && focused_name() != name; ++i) key(Qt::Key_Tab);
+        ASSERT_EQ(focused_name(), name);
+    }
+    std::optional<Row> stored_row() const {
+        const std::optional<std::string> document = stored("tallyrow/game");
+        if (!document) return std::nullopt;
+        const std::optional<SavedGame> game = read_game(*document);
+        if (!game) return std::nullopt;
+        return game->row;
+    }
+};
+
+TEST_F(GameWindowKeysTest, SolvesTheLinkedPuzzleByKeysAlone) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    type('-');
+    key(Qt::Key_Right);
+    type('*');
+    EXPECT_EQ(state().row_tokens(), subtraction_puzzle().solution);
+    EXPECT_EQ(state().phase, Phase::Solved);
+    const std::optional<std::string> history = stored("tallyrow/history");
+    ASSERT_TRUE(history);
+    const auto entries = read_history(*history);
+    ASSERT_TRUE(entries && !entries->empty());
+    EXPECT_FALSE(entries->back().is_skipped());
+
+    // Enter on the solved board moves on.
+    key(Qt::Key_Return);
+    EXPECT_EQ(state().phase, Phase::Playing);
+    EXPECT_NE(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+}
+
+TEST_F(GameWindowKeysTest, TakeOutUndoRedoAndReorderAreSaved) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    const Row digits = state().row_tokens();
+    key(Qt::Key_Right);
+    type('+');
+    ASSERT_EQ(state().row.size(), 5u);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(state().row_tokens(), digits);
+    EXPECT_EQ(stored_row(), digits);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(state().row.size(), 5u);
+    EXPECT_EQ(state().row_tokens()[1], Token::op(Op::Add));
+    EXPECT_EQ(stored_row(), state().row_tokens());
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(state().row_tokens(), digits);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(state().row_tokens(), digits) << "nothing left to redo";
+
+    key(Qt::Key_Home);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    const Row moved{Token::digit(2), Token::digit(7), Token::digit(4), Token::digit(1)};
+    EXPECT_EQ(state().row_tokens(), moved);
+    EXPECT_EQ(stored_row(), moved);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(state().row_tokens(),
+              (Row{Token::digit(2), Token::digit(4), Token::digit(7), Token::digit(1)}));
+}
+
+TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    type('n');
+    ASSERT_EQ(state().history.size(), 1u);
+    ASSERT_TRUE(state().history.back().is_skipped());
+    type('h');
+    ASSERT_TRUE(state().panel_open);
+    // Today's line comes first; the entry is further down the list.
+    for (int i = 0; i < 5 && focused_name() != "4 2 7 1 equals 35, skipped, Retry"; ++i) {
+        key(Qt::Key_Down);
+    }
+    ASSERT_EQ(focused_name(), "4 2 7 1 equals 35, skipped, Retry");
+    key(Qt::Key_Enter);
+    EXPECT_FALSE(state().panel_open);
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+
+    key(Qt::Key_Escape);  // the menu
+    ASSERT_TRUE(state().menu_open);
+    tab_to("Settings");
+    key(Qt::Key_Space);
+    ASSERT_TRUE(state().settings_snapshot);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);  // into the digits that can come up
+    for (int i = 0; i < 9 && focused_name() != "2"; ++i) key(Qt::Key_Left);
+    ASSERT_EQ(focused_name(), "2");
+    key(Qt::Key_Return);  // the digit 2 no longer comes up
+    const std::vector<uint8_t> numbers = state().settings.numbers;
+    EXPECT_EQ(std::ranges::count(numbers, 2), 0);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(state().panel_open);
+    const std::optional<std::string> document = stored("tallyrow/game");
+    ASSERT_TRUE(document);
+    const std::optional<SavedGame> saved = read_game(*document);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->settings.numbers, numbers);
+}
+
+TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    type('n');
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(state().menu_open);
+    type('h');
+    ASSERT_TRUE(state().panel_open);
+    tab_to("Clear history");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(state().confirm_clear_open);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(state().confirm_clear_open);
+    EXPECT_EQ(state().history.size(), 1u);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(state().panel_open);
+    EXPECT_TRUE(state().menu_open);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(state().menu_open);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(state().help_open);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(state().help_open);
+}
+
+TEST_F(GameWindowKeysTest, APressAfterKeysHidesTheFocusAndPointerPlayIsUnchanged) {
+    start(link_to(product_puzzle(), std::nullopt));
+    settle();
+    const QImage before = grab();
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(game->view().focus_shown());
+    EXPECT_NE(grab(), before) << "the focus ring is drawn";
+    tap({5, static_cast<float>(H) / 2});
+    EXPECT_FALSE(game->view().focus_shown());
+    EXPECT_EQ(grab(), before);
+    solve();
+}
+
+TEST_F(GameWindowKeysTest, ControlQQuitsWithStatusZero) {
+    start(link_to(product_puzzle(), std::nullopt));
+    QTimer::singleShot(0, window.get(),
+                       [&] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(GameWindowKeysTest, ControlWClosesTheWindow) {
+    start(link_to(product_puzzle(), std::nullopt));
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

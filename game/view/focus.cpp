@@ -1,0 +1,326 @@
+// The keyboard focus: which node it is on, how Tab and the arrow keys move it, how a scrolling
+// panel follows it, and how it is drawn.
+#include <algorithm>
+#include <cmath>
+
+#include "game/view/board.hpp"
+#include "game/view/history_layout.hpp"
+#include "game/view/panel_layout.hpp"
+#include "game/view/screens.hpp"
+#include "game/view/view.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+// The history dialog is a screen of its own for the focus: it takes the focus when it opens and
+// gives it back when it closes.
+constexpr int DIALOG_SCREEN = 5;
+constexpr int BOARD_SCREEN = 4;
+
+Point centre_of(const Rect& r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+template <class T>
+bool taps(const Node& node) {
+    return node.tap && std::holds_alternative<T>(*node.tap);
+}
+
+}  // namespace
+
+bool GameView::FocusKey::matches(const Node& node) const {
+    // Names of controls change with what they show ("times, up to 2"); roles and taps do not.
+    if (tap) return node.role == role && node.tap == tap && node.place_operator == place_operator;
+    if (place_operator) return node.place_operator == place_operator;
+    return !node.tap && !node.place_operator && node.name == name;
+}
+
+int GameView::focus_screen() const {
+    const Screen shown = screen();
+    if (shown == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_)) {
+        return DIALOG_SCREEN;
+    }
+    return static_cast<int>(shown);
+}
+
+std::vector<Node> GameView::build_nodes() const {
+    if (!layout_) return {};
+    const Layout& layout = *layout_;
+    switch (screen()) {
+        case Screen::Settings:
+            return settings_nodes(state_, layout);
+        case Screen::History:
+            return history_nodes(state_, layout, wall_);
+        case Screen::Help:
+            return help_nodes(layout);
+        case Screen::Menu:
+            return menu_nodes(state_, layout, wall_);
+        case Screen::Board:
+            break;
+    }
+    return board_nodes(state_, layout);
+}
+
+const std::vector<Node>& GameView::nodes() const {
+    if (nodes_stale_) {
+        nodes_ = build_nodes();
+        nodes_stale_ = false;
+        resolve_focus();
+    }
+    return nodes_;
+}
+
+std::optional<std::size_t> GameView::focus() const {
+    nodes();
+    return focus_index_;
+}
+
+std::optional<std::size_t> GameView::default_focus() const {
+    const auto first = [this](auto&& wanted) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (nodes_[i].focusable && wanted(nodes_[i])) return i;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::size_t> found;
+    switch (focus_screen()) {
+        case BOARD_SCREEN:
+            found = first([](const Node& n) { return n.role == NodeRole::Text; });
+            break;
+        case DIALOG_SCREEN:
+            found = first([](const Node& n) { return taps<control::ClearDialog>(n); });
+            break;
+        case static_cast<int>(Screen::Menu):
+            found = first([](const Node& n) { return taps<control::MenuMain>(n); });
+            break;
+        case static_cast<int>(Screen::Settings):
+            found = first([](const Node& n) { return taps<control::SettingsPlace>(n); });
+            break;
+        case static_cast<int>(Screen::History):
+            found = first([](const Node& n) { return n.selected; });
+            break;
+        default:
+            break;
+    }
+    if (!found) found = first([](const Node&) { return true; });
+    return found;
+}
+
+void GameView::resolve_focus() const {
+    const int shown = focus_screen();
+    const std::optional<std::size_t> before = focus_index_;
+    if (shown != focus_screen_) {
+        if (focus_screen_ >= 0) screen_focus_[static_cast<std::size_t>(focus_screen_)] = focus_key_;
+        focus_key_ = screen_focus_[static_cast<std::size_t>(shown)];
+        focus_screen_ = shown;
+    }
+    focus_index_.reset();
+    if (focus_key_) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (nodes_[i].focusable && focus_key_->matches(nodes_[i])) {
+                focus_index_ = i;
+                break;
+            }
+        }
+    }
+    // The focused control went away (a tray block used up, a button hidden): on the board the
+    // focus goes back to the row, elsewhere to the nearest control that is left.
+    if (!focus_index_ && focus_key_ && before && shown != BOARD_SCREEN && !nodes_.empty()) {
+        const std::size_t from = std::min(*before, nodes_.size() - 1);
+        for (std::size_t i = from; i < nodes_.size() && !focus_index_; ++i) {
+            if (nodes_[i].focusable) focus_index_ = i;
+        }
+        for (std::size_t i = from + 1; i-- > 0 && !focus_index_;) {
+            if (nodes_[i].focusable) focus_index_ = i;
+        }
+    }
+    if (!focus_index_) focus_index_ = default_focus();
+    if (focus_index_) {
+        const Node& node = nodes_[*focus_index_];
+        focus_key_ = FocusKey{node.role, node.tap, node.place_operator, node.name};
+        nodes_[*focus_index_].focused = true;
+    } else {
+        focus_key_.reset();
+    }
+}
+
+void GameView::set_focus(std::size_t index) {
+    const std::vector<Node>& list = nodes();
+    if (index >= list.size() || !list[index].focusable) return;
+    focus_key_ =
+        FocusKey{list[index].role, list[index].tap, list[index].place_operator, list[index].name};
+    mark_stale();
+    nodes();
+}
+
+// ---- Moving the focus ----
+
+bool GameView::step_focus(int direction) {
+    const std::vector<Node>& list = nodes();
+    const std::size_t n = list.size();
+    if (n == 0) return false;
+    std::size_t i = focus_index_.value_or(direction > 0 ? n - 1 : 0);
+    for (std::size_t tries = 0; tries < n; ++tries) {
+        i = direction > 0 ? (i + 1) % n : (i + n - 1) % n;
+        if (list[i].focusable) {
+            set_focus(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameView::arrow_focus(Key key) {
+    const std::vector<Node>& list = nodes();
+    if (!focus_index_) return false;
+    const std::size_t at = *focus_index_;
+    const std::size_t group = list[at].group;
+    const int direction = key == Key::Left || key == Key::Up ? -1 : 1;
+    const auto next = [&](std::size_t i) -> std::optional<std::size_t> {
+        if (direction < 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1);
+        return i + 1 < list.size() ? std::optional<std::size_t>(i + 1) : std::nullopt;
+    };
+    if (key == Key::Left || key == Key::Right) {
+        for (auto i = next(at); i && list[*i].group == group; i = next(*i)) {
+            if (list[*i].focusable) {
+                set_focus(*i);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Up and Down: into the neighbouring group that has a control, to the one nearest across.
+    std::optional<std::size_t> target_group;
+    for (auto i = next(at); i; i = next(*i)) {
+        if (list[*i].focusable && list[*i].group != group) {
+            target_group = list[*i].group;
+            break;
+        }
+    }
+    if (!target_group) return false;
+    const float x = centre_of(list[at].rect).x;
+    std::optional<std::size_t> best;
+    float best_distance = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].focusable || list[i].group != *target_group) continue;
+        const float d = std::abs(centre_of(list[i].rect).x - x);
+        if (!best || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    set_focus(*best);
+    return true;
+}
+
+// ---- Scrolling panels ----
+
+void GameView::scroll_to_focus() {
+    if (!layout_ || !panel_scrolls()) return;
+    const std::vector<Node>& list = nodes();
+    if (!focus_index_ || !list[*focus_index_].clip) return;
+    const Rect& r = list[*focus_index_].rect;
+    const Rect& clip = *list[*focus_index_].clip;
+    // A settings place shows with the title above it.
+    const float above = screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
+    float scroll = state_.history_scroll;
+    if (r.y - above < clip.y) {
+        scroll -= clip.y - (r.y - above);
+    } else if (r.y + r.h > clip.y + clip.h) {
+        scroll += std::min(r.y + r.h - (clip.y + clip.h), r.y - above - clip.y);
+    }
+    scroll = std::clamp(scroll, 0.0f, max_scroll(*layout_));
+    if (scroll != state_.history_scroll) {
+        state_.history_scroll = scroll;
+        mark_stale();
+    }
+}
+
+bool GameView::page(Key key) {
+    if (!layout_ || !panel_scrolls()) return false;
+    const float limit = max_scroll(*layout_);
+    const std::vector<Node>& before = nodes();
+    float visible = layout_->height;
+    for (const Node& node : before) {
+        if (node.clip) visible = node.clip->h;
+    }
+    float scroll = std::clamp(state_.history_scroll, 0.0f, limit);
+    switch (key) {
+        case Key::PageUp:
+            scroll -= 0.9f * visible;
+            break;
+        case Key::PageDown:
+            scroll += 0.9f * visible;
+            break;
+        case Key::Home:
+            scroll = 0;
+            break;
+        default:
+            scroll = limit;
+            break;
+    }
+    state_.history_scroll = std::clamp(scroll, 0.0f, limit);
+    mark_stale();
+    // A focus that scrolled out of sight moves to the first control in sight.
+    const std::vector<Node>& list = nodes();
+    if (!focus_index_ || !list[*focus_index_].clip) return true;
+    const auto in_sight = [](const Node& n) {
+        return n.clip && n.rect.y >= n.clip->y - 0.5f &&
+               n.rect.y + n.rect.h <= n.clip->y + n.clip->h + 0.5f;
+    };
+    if (in_sight(list[*focus_index_])) return true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].focusable && in_sight(list[i])) {
+            set_focus(i);
+            break;
+        }
+    }
+    return true;
+}
+
+// ---- Drawing ----
+
+void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
+    const std::vector<Node>& list = nodes();
+    const float N = layout.block, G = layout.gap, S = layout.header_size();
+    const Color ink = theme_.ink;
+    const bool board = screen() == Screen::Board;
+    const std::optional<std::size_t> at = focus_index_;
+    const bool on_row = board && at && list[*at].role == NodeRole::Text;
+
+    // The caret shows wherever the focus is on the board, so that a tray block pressed with Enter
+    // visibly goes where it stands.
+    if (board && state_.phase == Phase::Playing) {
+        const float x = row_left(state_, layout) + static_cast<float>(caret_) * (N + G) - G / 2;
+        const float w = std::max(2.5f, 0.045f * N);
+        const float top = layout.row_y - 0.12f * N, height = 1.24f * N;
+        const float serif = std::max(4 * w, 0.22f * N);
+        out.emplace_back(BoxElement{Rect{x - w / 2, top, w, height}, ink, w / 2, 0, {}});
+        out.emplace_back(BoxElement{Rect{x - serif / 2, top, serif, w}, ink, w / 2, 0, {}});
+        out.emplace_back(
+            BoxElement{Rect{x - serif / 2, top + height - w, serif, w}, ink, w / 2, 0, {}});
+        if (on_row) return;
+    }
+    if (!at) return;
+    const Node& node = list[*at];
+    // A ring just outside the control, with a gap of background between, so that it shows on any
+    // face colour.
+    const float width = std::max(2.5f, 0.06f * S);
+    const float outset = std::max(3.0f, 0.06f * S) + width;
+    const Rect& r = node.rect;
+    // Held inside the window, or the list that shows the node, so that no side is cut off.
+    const Rect bounds = node.clip.value_or(Rect{0, 0, layout.width, layout.height});
+    const float left = std::max(r.x - outset, bounds.x + width / 2);
+    const float top = std::max(r.y - outset, bounds.y + width / 2);
+    const float right = std::min(r.x + r.w + outset, bounds.x + bounds.w - width / 2);
+    const float bottom = std::min(r.y + r.h + outset, bounds.y + bounds.h - width / 2);
+    if (!(right > left && bottom > top)) return;
+    const Rect ring{left, top, right - left, bottom - top};
+    const float radius = 0.18f * std::min(r.w, r.h) + outset;
+    if (node.clip) out.emplace_back(PushClip{*node.clip});
+    out.emplace_back(BoxElement{ring, Color{0, 0}, radius, width, ink});
+    if (node.clip) out.emplace_back(PopClip{});
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,388 @@
+// Keys: each one moves the focus or makes the same tap or drag a pointer would, so the game's
+// rules never see a key. Undo lives here too: it replays the opposite drag.
+#include <algorithm>
+
+#include "game/view/view.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+std::optional<Op> typed_operator(char32_t c) {
+    switch (c) {
+        case U'+':
+            return Op::Add;
+        case U'-':
+        case U'\u2212':
+            return Op::Sub;
+        case U'*':
+        case U'x':
+        case U'\u00D7':
+            return Op::Mul;
+        case U'/':
+        case U'\u00F7':
+            return Op::Div;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool is_char(const KeyPress& press, char32_t c) {
+    return press.key == Key::Character && press.character == c;
+}
+
+bool asks_for_help(const KeyPress& press) {
+    return press.key == Key::F1 || is_char(press, U'?');
+}
+
+std::optional<std::size_t> index_of(const std::vector<Slot>& row, uint64_t id) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (row[i].id == id) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+KeyResult GameView::key(const KeyPress& press, double now) {
+    if (press.control && !press.alt && (is_char(press, U'q') || is_char(press, U'w'))) {
+        return KeyResult::CloseWindow;
+    }
+    // Mid-gesture the pointer owns the board.
+    if (!layout_ || pointer_down_ || state_.drag) return KeyResult::Ignored;
+    follow_puzzle();
+    const bool was_shown = std::exchange(focus_shown_, true);
+    nodes();
+
+    bool handled = false;
+    if (press.key == Key::Tab && !press.control && !press.alt) {
+        handled = step_focus(press.shift ? -1 : 1);
+    } else if ((press.key == Key::Enter || press.key == Key::Space) && !press.control &&
+               !press.alt) {
+        if (const std::optional<std::size_t> at = focus()) {
+            activate(*at, now);
+            handled = true;
+        }
+    } else if (press.key == Key::Escape) {
+        handled = escape(now);
+    } else {
+        switch (screen()) {
+            case Screen::Board:
+                handled = board_key(press, now);
+                break;
+            case Screen::Menu:
+                handled = menu_key(press, now);
+                break;
+            case Screen::Settings:
+            case Screen::History:
+            case Screen::Help:
+                handled = panel_key(press);
+                break;
+        }
+    }
+    if (handled) {
+        // Keys count as activity: the idle hint waits as it does after a press.
+        last_press_ = now;
+        mark_stale();
+        scroll_to_focus();
+    }
+    return handled || !was_shown ? KeyResult::Handled : KeyResult::Ignored;
+}
+
+void GameView::activate(std::size_t index, double now) {
+    const std::vector<Node>& list = nodes();
+    if (index >= list.size()) return;
+    const Node node = list[index];
+    if (node.focusable) set_focus(index);
+    follow_puzzle();
+    if (node.place_operator) {
+        place_at_caret(*node.place_operator, now);
+    } else if (node.tap) {
+        tap(*node.tap, now);
+    }
+    mark_stale();
+}
+
+void GameView::tap(const Control& control, double now) {
+    carry_out(state_.tap(control, wall_), now);
+    mark_stale();
+}
+
+bool GameView::escape(double now) {
+    switch (screen()) {
+        case Screen::Board:
+            tap(control::HeaderButton{3}, now);
+            return true;
+        case Screen::Menu:
+            tap(control::MenuMain{}, now);
+            return true;
+        case Screen::History:
+            if (state_.confirm_clear_open && state_.has_clearable(wall_)) {
+                tap(control::ClearDialog{control::DialogButton::Cancel}, now);
+                return true;
+            }
+            break;
+        case Screen::Settings:
+        case Screen::Help:
+            break;
+    }
+    tap(control::HeaderButton{0}, now);
+    return true;
+}
+
+// ---- The board ----
+
+bool GameView::board_key(const KeyPress& press, double now) {
+    if (press.control && !press.alt) {
+        const bool z = is_char(press, U'z');
+        if (z && !press.shift) return undo(now);
+        if ((z && press.shift) || is_char(press, U'y')) return redo(now);
+        return false;
+    }
+    if (press.control || press.alt) return false;
+
+    if (press.key == Key::Character) {
+        if (const std::optional<Op> op = typed_operator(press.character)) {
+            return place_at_caret(*op, now);
+        }
+        switch (press.character) {
+            case U'n':
+                // While solved the skip button is gone and a tap on the board moves on.
+                if (state_.phase == Phase::Playing) {
+                    tap(control::HeaderButton{0}, now);
+                } else {
+                    tap(control::Board{}, now);
+                }
+                return true;
+            case U'h':
+                tap(control::HeaderButton{1}, now);
+                return true;
+            case U's':
+                tap(control::HeaderButton{2}, now);
+                return true;
+            default:
+                break;
+        }
+    }
+    if (asks_for_help(press)) {
+        // Help opens from the menu and closes back to it, as with the pointer.
+        tap(control::HeaderButton{3}, now);
+        tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
+        return true;
+    }
+
+    const std::optional<std::size_t> at = focus();
+    const bool on_row = at && nodes_[*at].role == NodeRole::Text;
+    const std::size_t length = state_.row.size();
+    switch (press.key) {
+        case Key::Backspace:
+            return caret_ > 0 && take_out_at(caret_ - 1, now);
+        case Key::Delete:
+            return take_out_at(caret_, now);
+        case Key::Left:
+        case Key::Right: {
+            if (!on_row) return arrow_focus(press.key);
+            const bool left = press.key == Key::Left;
+            if (press.shift) {
+                if (caret_ >= length) return false;
+                if (left) return caret_ > 0 && shift_block(caret_, caret_ - 1, now);
+                return caret_ + 1 < length && shift_block(caret_, caret_ + 1, now);
+            }
+            const std::size_t before = caret_;
+            caret_ = left ? (caret_ > 0 ? caret_ - 1 : 0) : std::min(caret_ + 1, length);
+            return caret_ != before;
+        }
+        case Key::Home:
+        case Key::End:
+            if (!on_row) return false;
+            caret_ = press.key == Key::Home ? 0 : length;
+            return true;
+        case Key::Up:
+        case Key::Down:
+            return arrow_focus(press.key);
+        default:
+            return false;
+    }
+}
+
+bool GameView::menu_key(const KeyPress& press, double now) {
+    if (press.control || press.alt) return false;
+    if (asks_for_help(press)) {
+        tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
+        return true;
+    }
+    if (is_char(press, U'h')) {
+        tap(control::MenuItem{control::MenuChoice::History}, now);
+        return true;
+    }
+    if (is_char(press, U'n') || is_char(press, U's')) {
+        // The board's buttons are under the menu: close it and press there.
+        tap(control::MenuMain{}, now);
+        return board_key(press, now);
+    }
+    switch (press.key) {
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            return arrow_focus(press.key);
+        default:
+            return false;
+    }
+}
+
+bool GameView::panel_key(const KeyPress& press) {
+    if (press.control || press.alt) return false;
+    switch (press.key) {
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            return arrow_focus(press.key);
+        case Key::PageUp:
+        case Key::PageDown:
+        case Key::Home:
+        case Key::End:
+            return page(press.key);
+        default:
+            return false;
+    }
+}
+
+// ---- Moves made with keys: the same drag operations, picked up and dropped at once ----
+
+bool GameView::place_at_caret(Op op, double now) {
+    follow_puzzle();
+    if (screen() != Screen::Board || state_.drag || !state_.can_place()) return false;
+    const auto slot = std::find_if(state_.tray.begin(), state_.tray.end(), [op](const Slot& s) {
+        return s.token.is_op() && s.token.as_op() == op;
+    });
+    if (slot == state_.tray.end()) return false;
+    const std::size_t gap = std::min(caret_, state_.row.size());
+    const std::vector<Slot> before = state_.row;
+    carry_out(state_.begin_drag_from_tray(static_cast<std::size_t>(slot - state_.tray.begin()), gap,
+                                          {}, {}),
+              now);
+    const uint64_t id = state_.drag ? state_.drag->slot_id : 0;
+    finish_key_drag(false, now);
+    remember_move(before, id, Outcome::Dropped);
+    caret_ = gap + 1;
+    follow_puzzle();
+    return true;
+}
+
+bool GameView::take_out_at(std::size_t index, double now) {
+    follow_puzzle();
+    if (screen() != Screen::Board || state_.drag || state_.phase != Phase::Playing) return false;
+    if (index >= state_.row.size() || !state_.row[index].token.is_op()) return false;
+    const std::vector<Slot> before = state_.row;
+    const uint64_t id = state_.row[index].id;
+    carry_out(state_.begin_drag_from_row(index, {}, {}), now);
+    finish_key_drag(true, now);
+    remember_move(before, id, Outcome::OperatorRemoved);
+    caret_ = index;
+    follow_puzzle();
+    return true;
+}
+
+bool GameView::shift_block(std::size_t from, std::size_t to, double now) {
+    follow_puzzle();
+    if (screen() != Screen::Board || state_.drag || state_.phase != Phase::Playing) return false;
+    if (from >= state_.row.size() || to >= state_.row.size() || from == to) return false;
+    const std::vector<Slot> before = state_.row;
+    const uint64_t id = state_.row[from].id;
+    carry_out(state_.begin_drag_from_row(from, {}, {}), now);
+    state_.move_drag({}, to);
+    finish_key_drag(false, now);
+    remember_move(before, id, Outcome::Dropped);
+    caret_ = to;
+    follow_puzzle();
+    return true;
+}
+
+void GameView::finish_key_drag(bool take_out, double now) {
+    carry_out(state_.drop_drag(take_out, wall_), now);
+    mark_stale();
+}
+
+// ---- Undo ----
+
+void GameView::follow_puzzle() {
+    if (!moves_puzzle_ || *moves_puzzle_ != state_.puzzle || moves_started_ != state_.started) {
+        moves_puzzle_ = state_.puzzle;
+        moves_started_ = state_.started;
+        undo_.clear();
+        redo_.clear();
+        caret_ = 0;
+    }
+    if (state_.phase == Phase::Solved) {
+        undo_.clear();
+        redo_.clear();
+    }
+    caret_ = std::min(caret_, state_.row.size());
+}
+
+void GameView::remember_move(const std::vector<Slot>& before, uint64_t slot_id, Outcome) {
+    if (replaying_) return;
+    follow_puzzle();
+    MoveStep step;
+    step.from = index_of(before, slot_id);
+    step.to = index_of(state_.row, slot_id);
+    if (step.from == step.to) return;  // dropped where it was, or dragged out of the tray and back
+    step.token = step.to ? state_.row[*step.to].token : before[*step.from].token;
+    if (state_.phase == Phase::Solved) return;  // solving forgets the steps
+    undo_.push_back(step);
+    redo_.clear();
+}
+
+bool GameView::perform(const MoveStep& step, double now) {
+    replaying_ = true;
+    bool done = false;
+    if (!step.from && step.to) {
+        if (step.token.is_op()) {
+            caret_ = *step.to;
+            done = place_at_caret(step.token.as_op(), now);
+        }
+    } else if (step.from && !step.to) {
+        done = *step.from < state_.row.size() && state_.row[*step.from].token == step.token &&
+               take_out_at(*step.from, now);
+    } else if (step.from && step.to) {
+        done = *step.from < state_.row.size() && state_.row[*step.from].token == step.token &&
+               shift_block(*step.from, *step.to, now);
+    }
+    replaying_ = false;
+    return done;
+}
+
+bool GameView::undo(double now) {
+    follow_puzzle();
+    if (undo_.empty()) return false;
+    const MoveStep step = undo_.back();
+    undo_.pop_back();
+    if (!perform(MoveStep{step.token, step.to, step.from}, now)) {
+        // The board no longer matches the step: the history is of no use any more.
+        undo_.clear();
+        redo_.clear();
+        return false;
+    }
+    follow_puzzle();
+    if (state_.phase == Phase::Playing) redo_.push_back(step);
+    return true;
+}
+
+bool GameView::redo(double now) {
+    follow_puzzle();
+    if (redo_.empty()) return false;
+    const MoveStep step = redo_.back();
+    redo_.pop_back();
+    if (!perform(step, now)) {
+        undo_.clear();
+        redo_.clear();
+        return false;
+    }
+    follow_puzzle();
+    if (state_.phase == Phase::Playing) undo_.push_back(step);
+    return true;
+}
+
+}  // namespace tallyrow

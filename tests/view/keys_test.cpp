@@ -1,0 +1,472 @@
+// Keys through GameView: every one moves the focus or makes the tap or drop a pointer makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/state/settings.hpp"
+#include "game/store/documents.hpp"
+#include "game/store/host.hpp"
+#include "game/view/board.hpp"
+#include "game/view/header.hpp"
+#include "game/view/menu.hpp"
+#include "game/view/screens.hpp"
+#include "game/view/view.hpp"
+#include "tests/view/fixed_measure.hpp"
+
+namespace tallyrow {
+namespace {
+
+constexpr float W = 1000;
+constexpr float H = 700;
+
+// 4 2 7 1 = 35: 42 − 7 × 1.
+Puzzle linked_puzzle() {
+    Puzzle p;
+    p.digits = {4, 2, 7, 1};
+    p.target = 35;
+    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
+                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
+    p.ops = default_ops();
+    return p;
+}
+
+Row tokens(std::string_view text) {
+    Row row;
+    for (char c : text) {
+        switch (c) {
+            case '+':
+                row.push_back(Token::op(Op::Add));
+                break;
+            case '-':
+                row.push_back(Token::op(Op::Sub));
+                break;
+            case '*':
+                row.push_back(Token::op(Op::Mul));
+                break;
+            case '/':
+                row.push_back(Token::op(Op::Div));
+                break;
+            default:
+                row.push_back(Token::digit(static_cast<uint8_t>(c - '0')));
+                break;
+        }
+    }
+    return row;
+}
+
+KeyPress ctrl(char32_t c, bool shift = false) {
+    KeyPress k = KeyPress::typed(c);
+    k.control = true;
+    k.shift = shift;
+    return k;
+}
+
+KeyPress shifted(Key key) {
+    KeyPress k = KeyPress::of(key);
+    k.shift = true;
+    return k;
+}
+
+class KeysTest : public ::testing::Test {
+  protected:
+    KeysTest() : wall(1.8e9) {}
+
+    void start(GameState state) {
+        auto h = std::make_unique<MemoryHost>();
+        host = h.get();
+        view = std::make_unique<GameView>(std::move(h), std::move(state), theme_by_name("autumn"),
+                                          wall, measure);
+        draw();
+    }
+    void start() {
+        GameState state = GameState::fresh(Rng(7), wall);
+        state.start_puzzle(linked_puzzle(), wall);
+        start(std::move(state));
+    }
+
+    Frame draw() { return view->draw(W, H, now); }
+    // A key, then the redraw the window makes after it.
+    KeyResult press(KeyPress k) {
+        const KeyResult result = view->key(k, now);
+        draw();
+        return result;
+    }
+    void press(Key key) { press(KeyPress::of(key)); }
+    void type(std::u32string_view text) {
+        for (char32_t c : text) press(KeyPress::typed(c));
+    }
+    Row row() const { return view->state().row_tokens(); }
+    const Node& focused() const { return view->nodes().at(view->focus().value()); }
+    // Tabs forward until the focus is on the node named `name`.
+    void tab_to(std::string_view name) {
+        for (int i = 0; i < 60 && focused().name != name; ++i) press(Key::Tab);
+        ASSERT_EQ(focused().name, name);
+    }
+    std::vector<std::string> focusable_names() const {
+        std::vector<std::string> names;
+        for (const Node& n : view->nodes()) {
+            if (n.focusable) names.push_back(n.name);
+        }
+        return names;
+    }
+    Layout layout() const {
+        const GameState& s = view->state();
+        return compute_layout({}, target_cells_for(s.puzzle.target),
+                              std::max<uint64_t>(s.settings.length, s.puzzle.digits.size()), W, H);
+    }
+
+    ManualClock wall;
+    FixedMeasure measure;
+    MemoryHost* host = nullptr;
+    std::unique_ptr<GameView> view;
+    double now = 100.0;
+};
+
+TEST_F(KeysTest, SolvesByKeysAloneWithTheFollowUpsOfDrags) {
+    start();
+    press(Key::Right);
+    press(Key::Right);
+    type(U"-");
+    EXPECT_EQ(view->caret(), 3u);
+    press(Key::Right);
+    type(U"*");
+    EXPECT_EQ(row(), tokens("42-7*1"));
+    EXPECT_EQ(view->state().phase, Phase::Solved);
+    // Each operator: picked up (feedback 0), then dropped; the last drop solves.
+    EXPECT_EQ(host->feedbacks, (std::vector<uint8_t>{0, 0, 2}));
+    ASSERT_FALSE(host->saves.empty());
+    EXPECT_EQ(host->saves.back().first, "tallyrow/history");
+    EXPECT_EQ(host->saves.back().second, write_history(view->state().history));
+    EXPECT_FALSE(view->can_undo());
+}
+
+TEST_F(KeysTest, EveryWayOfTypingAnOperatorPlacesIt) {
+    struct Case {
+        char32_t typed;
+        Op op;
+    };
+    for (const Case c : {Case{U'+', Op::Add}, Case{U'-', Op::Sub}, Case{U'\u2212', Op::Sub},
+                         Case{U'*', Op::Mul}, Case{U'x', Op::Mul}, Case{U'\u00D7', Op::Mul},
+                         Case{U'/', Op::Div}, Case{U'\u00F7', Op::Div}}) {
+        start();
+        press(Key::Right);
+        press(KeyPress::typed(c.typed));
+        EXPECT_EQ(row().at(1), Token::op(c.op)) << static_cast<uint32_t>(c.typed);
+        EXPECT_EQ(view->caret(), 2u);
+    }
+}
+
+TEST_F(KeysTest, AKindTheTrayDoesNotOfferDoesNothing) {
+    GameState state = GameState::fresh(Rng(7), wall);
+    Puzzle p = linked_puzzle();
+    p.ops = {Op::Mul, Op::Sub};
+    state.start_puzzle(p, wall);
+    start(std::move(state));
+    press(Key::Right);
+    type(U"+/");
+    EXPECT_EQ(row(), tokens("4271"));
+    EXPECT_TRUE(host->saves.empty());
+    EXPECT_TRUE(host->feedbacks.empty());
+}
+
+TEST_F(KeysTest, BackspaceAndDeleteTakeOutOperatorsButNeverDigits) {
+    start();
+    press(Key::Right);
+    type(U"+");
+    press(Key::Backspace);
+    EXPECT_EQ(row(), tokens("4271"));
+    EXPECT_EQ(view->caret(), 1u);
+    // Picked up, then dropped on the take-out zone: feedback 1 and a save.
+    EXPECT_EQ(host->feedbacks, (std::vector<uint8_t>{0, 0, 1}));
+    EXPECT_EQ(host->saves.back().second, write_game(view->state()));
+
+    type(U"+");
+    press(Key::Left);
+    press(Key::Delete);
+    EXPECT_EQ(row(), tokens("4271"));
+
+    const std::size_t saves = host->saves.size();
+    press(Key::Backspace);  // the 4 before the caret
+    press(Key::Delete);     // the 2 after it
+    EXPECT_EQ(row(), tokens("4271"));
+    EXPECT_EQ(host->saves.size(), saves);
+}
+
+TEST_F(KeysTest, ShiftArrowsMoveTheBlockAfterTheCaretAndTheCaretFollows) {
+    start();
+    press(shifted(Key::Right));
+    EXPECT_EQ(row(), tokens("2471"));
+    EXPECT_EQ(view->caret(), 1u);
+    press(shifted(Key::Right));
+    press(shifted(Key::Right));
+    EXPECT_EQ(row(), tokens("2714"));
+    EXPECT_EQ(view->caret(), 3u);
+    press(shifted(Key::Right));  // the last block goes no further
+    EXPECT_EQ(row(), tokens("2714"));
+    press(shifted(Key::Left));
+    EXPECT_EQ(row(), tokens("2741"));
+    EXPECT_EQ(view->caret(), 2u);
+    EXPECT_EQ(host->saves.back().second, write_game(view->state()));
+}
+
+TEST_F(KeysTest, CaretStaysWithinTheRow) {
+    start();
+    press(Key::Left);
+    EXPECT_EQ(view->caret(), 0u);
+    press(Key::End);
+    EXPECT_EQ(view->caret(), 4u);
+    press(Key::Right);
+    EXPECT_EQ(view->caret(), 4u);
+    press(Key::Home);
+    EXPECT_EQ(view->caret(), 0u);
+}
+
+TEST_F(KeysTest, UndoAndRedoReplayMovesOfKeysAndPointerAlike) {
+    start();
+    press(Key::Right);
+    type(U"+");
+    press(shifted(Key::Right));  // 4 + 2 7 1 → 4 + 7 2 1
+    // A pointer drag of the 1 to the front.
+    const Layout lay = layout();
+    const std::vector<PlacedSlot> placed = block_targets(view->state(), lay);
+    const PlacedSlot& one = placed.back();
+    const float N = lay.block;
+    const Point from{one.at.x + N / 2, one.at.y + N / 2};
+    view->press(from, now);
+    view->move({row_left(view->state(), lay) - N, from.y}, now);
+    view->release({row_left(view->state(), lay) - N, from.y}, now);
+    draw();
+    ASSERT_EQ(row(), tokens("14+72"));
+
+    press(ctrl(U'z'));
+    EXPECT_EQ(row(), tokens("4+721"));
+    EXPECT_EQ(host->saves.back().second, write_game(view->state()));
+    press(ctrl(U'z'));
+    EXPECT_EQ(row(), tokens("4+271"));
+    press(ctrl(U'z'));
+    EXPECT_EQ(row(), tokens("4271"));
+    EXPECT_FALSE(view->can_undo());
+    EXPECT_EQ(press(ctrl(U'z')), KeyResult::Ignored);
+
+    press(ctrl(U'z', true));
+    EXPECT_EQ(row(), tokens("4+271"));
+    press(ctrl(U'y'));
+    EXPECT_EQ(row(), tokens("4+721"));
+    // A new move forgets what could be redone.
+    type(U"*");
+    EXPECT_FALSE(view->can_redo());
+}
+
+TEST_F(KeysTest, UndoIsForgottenWhenThePuzzleChanges) {
+    start();
+    press(Key::Right);
+    type(U"+");
+    ASSERT_TRUE(view->can_undo());
+    type(U"n");  // skip
+    EXPECT_NE(view->state().puzzle, linked_puzzle());
+    EXPECT_FALSE(view->can_undo());
+    EXPECT_EQ(view->caret(), 0u);
+    press(ctrl(U'z'));
+    EXPECT_TRUE(view->state().row_untouched());
+}
+
+TEST_F(KeysTest, EnterOnASolvedBoardMovesOn) {
+    start();
+    press(Key::Right);
+    press(Key::Right);
+    type(U"-");
+    press(Key::Right);
+    type(U"*");
+    ASSERT_EQ(view->state().phase, Phase::Solved);
+    EXPECT_EQ(focused().name, "4 2 minus 7 times 1 equals 35, solved");
+    // The arrow under the row is a control of its own, though it taps the board as the row does.
+    press(Key::Tab);
+    EXPECT_EQ(focused().name, "Next puzzle");
+    press(shifted(Key::Tab));
+    EXPECT_EQ(focused().role, NodeRole::Text);
+    press(Key::Enter);
+    EXPECT_EQ(view->state().phase, Phase::Playing);
+    EXPECT_NE(view->state().puzzle, linked_puzzle());
+}
+
+TEST_F(KeysTest, TabGoesOverTheBoardInReadingOrder) {
+    start();
+    EXPECT_EQ(focusable_names(),
+              (std::vector<std::string>{"Menu", "Share", "History", "Skip puzzle", "times",
+                                        "divided by", "plus", "minus", "4 2 7 1 equals 35"}));
+    EXPECT_EQ(focused().role, NodeRole::Text);
+    press(Key::Tab);
+    EXPECT_EQ(focused().name, "Menu");
+    press(shifted(Key::Tab));
+    press(shifted(Key::Tab));
+    EXPECT_EQ(focused().name, "minus");
+    // Enter on a tray block puts it at the caret.
+    press(Key::Enter);
+    EXPECT_EQ(row(), tokens("-4271"));
+}
+
+TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
+    start();
+    press(Key::Escape);
+    EXPECT_TRUE(view->state().menu_open);
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().menu_open);
+
+    press(Key::F1);
+    EXPECT_TRUE(view->state().help_open);
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().help_open);
+    EXPECT_TRUE(view->state().menu_open);  // help closes back to the menu, as with the pointer
+    press(Key::Escape);
+
+    type(U"n");  // a skipped puzzle makes the history clearable
+    type(U"h");
+    ASSERT_TRUE(view->state().panel_open);
+    tab_to("Clear history");
+    press(Key::Enter);
+    ASSERT_TRUE(view->state().confirm_clear_open);
+    EXPECT_EQ(focused().name, "Cancel");
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_FALSE(view->state().history.empty());
+    EXPECT_TRUE(view->state().panel_open);
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().panel_open);
+}
+
+TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
+    start();
+    type(U"n");
+    ASSERT_TRUE(view->state().history.back().is_skipped());
+    type(U"h");
+    EXPECT_EQ(focused().role, NodeRole::PageTab);
+    EXPECT_EQ(focused().name, "All");
+    press(Key::Right);
+    press(Key::Right);
+    press(Key::Enter);  // the Skipped tab
+    EXPECT_EQ(view->state().history_filter, FILTER_SKIPPED);
+    press(Key::Down);
+    EXPECT_EQ(focused().name, "4 2 7 1 equals 35, skipped, Retry");
+    press(Key::Right);
+    EXPECT_EQ(focused().name, "Share");
+    press(Key::Left);
+    press(Key::Space);
+    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_EQ(view->state().puzzle, linked_puzzle());
+}
+
+TEST_F(KeysTest, SettingsChangeWithArrowsAndEnter) {
+    start();
+    press(Key::Escape);
+    press(Key::Down);
+    EXPECT_EQ(focused().name, "Settings");  // the item under the main button
+    press(Key::Enter);
+    ASSERT_TRUE(view->state().settings_snapshot);
+    EXPECT_EQ(focused().name, "times, up to 3");
+    press(Key::Down);
+    EXPECT_EQ(focused().name, "Fewer digits");
+    press(Key::Right);  // past the value, which is no control
+    EXPECT_EQ(focused().name, "More digits");
+    press(Key::Enter);
+    EXPECT_EQ(view->state().settings.length, 5u);
+    EXPECT_EQ(host->saves.back().first, "tallyrow/game");
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_EQ(view->state().puzzle.digits.size(), 5u);
+}
+
+TEST_F(KeysTest, TheSettingsPanelScrollsToKeepTheFocusInView) {
+    start();
+    view->draw(430, 480, now);
+    ASSERT_EQ(press(KeyPress::of(Key::Escape)), KeyResult::Handled);
+    view->draw(430, 480, now);
+    view->key(KeyPress::of(Key::Down), now);
+    view->key(KeyPress::of(Key::Enter), now);
+    view->draw(430, 480, now);
+    ASSERT_TRUE(view->state().settings_snapshot);
+    for (int i = 0; i < 6; ++i) {
+        view->key(KeyPress::of(Key::Down), now);
+        view->draw(430, 480, now);
+        const Node& n = focused();
+        ASSERT_TRUE(n.clip);
+        EXPECT_GE(n.rect.y, n.clip->y - 0.01f) << n.name;
+        EXPECT_LE(n.rect.y + n.rect.h, n.clip->y + n.clip->h + 0.01f) << n.name;
+    }
+    EXPECT_EQ(focused().name, "Running total");
+    EXPECT_GT(view->state().history_scroll, 0.0f);
+    view->key(KeyPress::of(Key::Home), now);
+    EXPECT_EQ(view->state().history_scroll, 0.0f);
+    view->draw(430, 480, now);
+    EXPECT_EQ(focused().name, "times, up to 3");  // the first control in sight
+}
+
+TEST_F(KeysTest, TheFocusShowsFromTheFirstKeyUntilThePointerPresses) {
+    start();
+    const auto rings = [](const Frame& f) {
+        return std::count_if(f.elements.begin(), f.elements.end(), [](const Element& e) {
+            const auto* b = std::get_if<BoxElement>(&e);
+            return b && b->fill.alpha == 0 && b->border_width > 0;
+        });
+    };
+    const std::size_t before = draw().elements.size();
+    EXPECT_FALSE(view->focus_shown());
+    press(Key::Tab);
+    EXPECT_TRUE(view->focus_shown());
+    EXPECT_EQ(rings(draw()), 1);
+    view->press({1, H - 1}, now);
+    view->release({1, H - 1}, now);
+    EXPECT_FALSE(view->focus_shown());
+    EXPECT_EQ(draw().elements.size(), before);
+}
+
+TEST_F(KeysTest, ControlQAndWCloseTheWindowAnywhere) {
+    start();
+    EXPECT_EQ(view->key(ctrl(U'q'), now), KeyResult::CloseWindow);
+    press(Key::Escape);
+    EXPECT_EQ(view->key(ctrl(U'w'), now), KeyResult::CloseWindow);
+    EXPECT_EQ(view->key(KeyPress::typed(U'q'), now), KeyResult::Ignored);
+}
+
+// A node's rectangle is where a tap finds its control, on every screen.
+TEST_F(KeysTest, EachControlNodeStandsWhereATapFindsIt) {
+    start();
+    type(U"n");
+    type(U"n");
+    const auto check = [&](auto&& control_at) {
+        draw();
+        int checked = 0;
+        for (const Node& n : view->nodes()) {
+            if (!n.tap || !n.focusable || n.role == NodeRole::Text) continue;
+            const Point c{n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2};
+            if (n.clip && !n.clip->contains(c)) continue;
+            const Control found = control_at(c);
+            const auto* place = std::get_if<control::SettingsPlace>(&found);
+            if (place && (place->row == SETTINGS_ROW_EASY || place->row == SETTINGS_ROW_TOTAL)) {
+                EXPECT_EQ(std::get<control::SettingsPlace>(*n.tap).row, place->row) << n.name;
+            } else {
+                EXPECT_EQ(found, *n.tap) << n.name;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 2);
+    };
+    check([&](Point p) -> Control {
+        const auto button = board_header_button_at(p, view->state(), layout());
+        return control::HeaderButton{static_cast<uint8_t>(button.value_or(9))};
+    });
+    press(Key::Escape);
+    check([&](Point p) { return menu_control_at(p, layout()); });
+    type(U"h");
+    check([&](Point p) { return history_control_at(p, view->state(), layout(), wall); });
+    press(Key::Escape);
+    press(Key::Down);
+    press(Key::Enter);
+    ASSERT_TRUE(view->state().settings_snapshot);
+    check([&](Point p) { return settings_control_at(p, view->state(), layout()); });
+}
+
+}  // namespace
+}  // namespace tallyrow
