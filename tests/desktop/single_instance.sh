@@ -5,13 +5,15 @@
 #   activate  a second launch without an argument exits 0 and raises the first
 #   nobus     without a session bus two copies each open their window
 #   refused   a bus that refuses the name: two copies each open their window
-# Usage: single_instance.sh TALLYROW CASE APPLICATION-ID
+#   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
+#             while the game runs goes to the running game
+# Usage: single_instance.sh TALLYROW CASE APPLICATION-ID [DESKTOP-ENTRY]
 set -euo pipefail
 
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate)
+    handover | activate | desktop)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
@@ -36,6 +38,7 @@ fi
 bin="$1"
 case_name="$2"
 app_id="$3"
+entry="${4:-}"
 object_path="/${app_id//./\/}"
 object_path="${object_path//-/_}"
 for tool in Xvfb dbus-run-session xdotool xprop xwininfo gdbus; do
@@ -175,6 +178,27 @@ case "$case_name" in
     wait_for 10 '[ "$(top_window)" = "$window" ]' ||
       fail "the first window is not on top (top: $(top_window))"
     [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
+  desktop)
+    [ -f "$entry" ] || fail "no desktop entry given"
+    for tool in gio update-desktop-database; do
+      command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup)"
+    done
+    # The desktop entry as built, starting this build's program.
+    apps="$XDG_DATA_HOME/applications"
+    mkdir -p "$apps"
+    sed "s|^Exec=[^ ]*|Exec=$bin|" "$entry" >"$apps/$app_id.desktop"
+    update-desktop-database "$apps"
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    gio open "tallyrow:#$(printf '4271=35~42' | base64 | tr '+/' '-_' | tr -d '=')" \
+      >"$scratch/gio.log" 2>&1 || fail "gio open failed: $(cat "$scratch/gio.log")"
+    wait_for 20 'grep -q "session bus: Open" "$scratch/first.log"' ||
+      fail "the running game was not handed the link"
+    wait_for 10 'grep -q "\"challenge\":42" "$document" 2>/dev/null' ||
+      fail "the saved game does not hold the link's puzzle: $(cat "$document" 2>/dev/null)"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
   nobus | refused)
     start_game first
