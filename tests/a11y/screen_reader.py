@@ -251,7 +251,17 @@ def main():
         poll("the accessibility bus", lambda: session_bus_has("org.a11y.Bus"))
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         process = subprocess.Popen([game_path, LINK], env=env)
-        run(Game(process))
+        try:
+            game = Game(process)
+        except Failure as failure:
+            # Seen on a machine shared with other X servers: the game could now and then not
+            # connect to the display that had just taken a client. Once more, said out loud.
+            if process.poll() is None:
+                raise
+            print(f"retrying once: {failure}", file=sys.stderr)
+            process = subprocess.Popen([game_path, LINK], env=env)
+            game = Game(process)
+        run(game)
         print("screen reader test passed")
         return 0
     except Failure as failure:
