@@ -8,7 +8,7 @@
 #
 #   bench/startup.sh [--runs N] [--tallyrow PATH]
 #
-# Default PATH: the release build in build/release (scripts/run builds it). Both programs get the
+# Default PATH: the release build in build/release (cmake --preset release). Both programs get the
 # same fresh HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR and one D-Bus session bus, as on a desktop
 # (without a session bus GLib spends seconds trying to start one, which no desktop does).
 set -euo pipefail
