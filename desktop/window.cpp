@@ -63,8 +63,6 @@ void GameWindow::next_frame() {
     const double now = clock_();
     Frame frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
     if (!shown_ || shown_size_ != size()) {
-        pending_ = std::move(frame);
-        pending_at_ = now;
         update();
         return;
     }
@@ -74,19 +72,28 @@ void GameWindow::next_frame() {
         schedule(frame, now);
         return;
     }
+    if (changed.toAlignedRect().contains(QRect(QPoint(0, 0), size()))) {
+        // All of it: a paint like any other (an update() asked for elsewhere gets the same).
+        update();
+        return;
+    }
     pending_ = std::move(frame);
     pending_at_ = now;
-    update(changed.toAlignedRect());
+    pending_area_ = changed.toAlignedRect();
+    update(pending_area_);
 }
 
 void GameWindow::paintEvent(QPaintEvent* event) {
     double now = 0;
     Frame frame;
-    if (pending_) {
+    // The frame drawn for this paint, unless more was asked for since (an expose, an update()):
+    // then a fresh one, drawn now.
+    if (pending_ && pending_area_.contains(event->region().boundingRect())) {
         frame = std::move(*pending_);
         now = pending_at_;
         pending_.reset();
     } else {
+        pending_.reset();
         now = clock_();
         frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
     }

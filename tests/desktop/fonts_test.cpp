@@ -47,12 +47,17 @@ TEST(FontsDeathTest, EmptyConfigurationLeavesOnlyTheBundledFaces) {
         {
             const bool empty = use_bundled_fonts_only();
             const bool registered = !register_fonts();
-            const QStringList families = QFontDatabase::families();
-            std::fprintf(stderr, "empty %d registered %d families [%s]\n", empty, registered,
-                         families.join(", ").toUtf8().constData());
+            // Besides Inter's own names, only the generic names Qt always provides.
+            QStringList others = QFontDatabase::families();
+            others.removeIf([](const QString& family) {
+                return family.startsWith("Inter") || family == "Monospace" ||
+                       family == "Sans Serif" || family == "Serif";
+            });
+            std::fprintf(stderr, "empty %d registered %d others [%s]\n", empty, registered,
+                         others.join(", ").toUtf8().constData());
             const QFontInfo info(scene_font(20, 700, 96));
-            std::exit(empty && registered && families == QStringList{"Inter"} &&
-                              info.family() == "Inter" && info.weight() == 700
+            std::exit(empty && registered && others.isEmpty() && info.family() == "Inter" &&
+                              info.weight() == 700
                           ? 0
                           : 1);
         },
