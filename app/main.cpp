@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     install_logging();
     // Qt may take its own options out of argv: read the link first.
     const auto link = tallyrow::DesktopHost::first_argument(argc, argv);
-    return tallyrow::run_application(argc, argv, [&link] {
+    return tallyrow::run_application(argc, argv, link, [&link] {
         auto host = std::make_unique<tallyrow::DesktopHost>(
             tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));

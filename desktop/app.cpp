@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "desktop/fonts.hpp"
+#include "desktop/icon.hpp"
+#include "desktop/instance.hpp"
 #include "desktop/log.hpp"
 
 namespace tallyrow {
@@ -81,7 +83,8 @@ std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& se
     return window;
 }
 
-int run_application(int& argc, char** argv, const ViewFactory& make_view) {
+int run_application(int& argc, char** argv, const std::optional<std::string>& link,
+                    const ViewFactory& make_view) {
     qInstallMessageHandler(forward_qt_message);
     // The GTK platform theme costs time and memory at start and serves only native dialogs,
     // which the game has none of.
@@ -103,11 +106,29 @@ int run_application(int& argc, char** argv, const ViewFactory& make_view) {
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyrow"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(application_id()));
+    QGuiApplication::setWindowIcon(application_icon());
 
     std::unique_ptr<ViewPort> view;
     std::unique_ptr<GameWindow> window;
     bool failed = false;
+    // A later launch on this desktop session reaches this game through the bus.
+    SingleInstance instance(QString::fromLatin1(application_id()),
+                            {[&](const std::string& handed, const Activation& activation) {
+                                 if (!view || !window) return;
+                                 view->open_link(handed, monotonic_seconds());
+                                 window->update();
+                                 bring_to_front(*window, activation);
+                             },
+                             [&](const Activation& activation) {
+                                 if (window) bring_to_front(*window, activation);
+                             }});
     QTimer::singleShot(0, &app, [&] {
+        // A game already running takes this launch's link instead: no window here.
+        if (instance.claim(link) == Claim::HandedOver) {
+            opening = false;
+            QCoreApplication::exit(0);
+            return;
+        }
         // Fonts first: the view measures its labels with them.
         register_fonts_or_log();
         view = make_view();

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QPoint>
 #include <QSize>
@@ -42,6 +44,9 @@ using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
 // Creates the application; once the event loop runs, registers the fonts (logging a failure),
 // builds the view and opens the window. Returns the exit
 // status when the last window has closed (0), or 1 when no window could be opened.
-int run_application(int& argc, char** argv, const ViewFactory& make_view);
+// When the game already runs on this desktop session, `link` (the first argument) goes to it
+// instead and no window opens here: the status is then 0 at once.
+int run_application(int& argc, char** argv, const std::optional<std::string>& link,
+                    const ViewFactory& make_view);
 
 }  // namespace tallyrow

@@ -43,6 +43,10 @@ void GamePort::wheel(Point p, float delta, WheelUnit unit, double now) {
     view_->wheel(p, delta, unit == WheelUnit::Lines ? ScrollUnit::Lines : ScrollUnit::Pixels, now);
 }
 
+bool GamePort::open_link(const std::string& link, double now) {
+    return view_->open_link(link, now);
+}
+
 std::optional<std::string> GamePort::take_clipboard_text() {
     return view_->take_clipboard_text();
 }

@@ -35,6 +35,7 @@ class GamePort final : public ViewPort {
     void release(Point p, double now) override;
     void cancel(double now) override;
     void wheel(Point p, float delta, WheelUnit unit, double now) override;
+    bool open_link(const std::string& link, double now) override;
     std::optional<std::string> take_clipboard_text() override;
 
   private:

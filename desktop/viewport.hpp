@@ -31,6 +31,13 @@ class ViewPort {
     // delta > 0: the wheel turned away from the user (content should move down, i.e. scroll up).
     virtual void wheel(Point p, float delta, WheelUnit unit, double now) = 0;
 
+    // A link handed over by a later launch of the program; true when it opened a puzzle.
+    virtual bool open_link(const std::string& link, double now) {
+        (void)link;
+        (void)now;
+        return false;
+    }
+
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;
 };

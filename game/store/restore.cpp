@@ -73,6 +73,20 @@ void repair_times(std::vector<Entry>& history) {
     }
 }
 
+void open_shared(GameState& state, const DecodedCode& shared, const Clock& clock) {
+    // A started game holds no overlay but the menu; a running one may hold any of them. Panel
+    // edits to the settings are already saved, so dropping the panel keeps them, as a restart
+    // would.
+    state.settings_snapshot.reset();
+    state.preview.reset();
+    state.panel_open = false;
+    state.confirm_clear_open = false;
+    state.help_open = false;
+    state.history_scroll = 0.0f;
+    state.load_puzzle(shared.puzzle, shared.seconds, clock);
+    state.menu_open = false;
+}
+
 Restored restore_game(Host& host, const Clock& clock) {
     return restore_game(host, clock, seed_from_clock(clock));
 }
@@ -100,7 +114,7 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
 
     bool changed = false;
     if (shared) {
-        state.load_puzzle(shared->puzzle, shared->seconds, clock);
+        open_shared(state, *shared, clock);
         changed = true;
     } else {
         changed = state.roll_over_day(clock);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code.hpp"
 #include "game/state/clock.hpp"
 #include "game/state/history.hpp"
 #include "game/state/state.hpp"
@@ -29,6 +30,13 @@ struct Restored {
 Restored restore_game(Host& host, const Clock& clock);
 // The same with a given generator seed instead of one taken from the clock.
 Restored restore_game(Host& host, const Clock& clock, uint64_t seed);
+
+// Opens a shared puzzle the way a launch with its link does: every overlay (menu, help, the
+// settings and history panels) closes, the linked puzzle comes on the board (or its earlier
+// solve), a changed row goes into the history as skipped, and the link's time becomes the one to
+// beat. The caller saves the game document and then the history document. Used at start and for
+// a link handed to the running game.
+void open_shared(GameState& state, const DecodedCode& shared, const Clock& clock);
 
 // Whole nanoseconds since the epoch, wrapping in 64 bits; 0x5EED before the epoch.
 uint64_t seed_from_clock(const Clock& clock);

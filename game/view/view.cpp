@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/code.hpp"
 #include "game/store/documents.hpp"
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
@@ -192,6 +193,17 @@ void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
     state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
+}
+
+bool GameView::open_link(std::string_view link, double now) {
+    const std::optional<DecodedCode> shared = decode_code(link);
+    if (!shared) return false;
+    cancel(now);
+    open_shared(state_, *shared, wall_);
+    motion_.clear();
+    save_game(*host_, state_);
+    save_history(*host_, state_);
+    return true;
 }
 
 std::optional<std::string> GameView::take_clipboard_text() {

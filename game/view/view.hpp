@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/state/clock.hpp"
 #include "game/state/state.hpp"
@@ -45,6 +46,11 @@ class GameView {
     void cancel(double now);
     // delta > 0 scrolls a panel towards its top.
     void wheel(Point p, float delta, ScrollUnit unit, double now);
+
+    // A link (or bare share code) handed to the running game: a drag in progress is undone, then
+    // the puzzle opens exactly as a launch with that link opens it, and both documents are saved.
+    // False, with nothing changed, when the text is not a valid link.
+    bool open_link(std::string_view link, double now);
 
     // Text for the clipboard, handed over once.
     std::optional<std::string> take_clipboard_text();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/core/row_text.hpp"
 
@@ -72,64 +75,39 @@ TEST(ShareCode, RoundTripsGeneratedPuzzles) {
     }
 }
 
-struct DecodeCase {
-    const char* input;
-    const char* digits;  // nullptr: refused
-    int64_t target = 0;
-    std::optional<uint32_t> seconds = std::nullopt;
-};
+// The share page reads the same table, so the game and the page accept and refuse alike.
+nlohmann::json share_code_cases() {
+    std::ifstream in(TALLYROW_SHARE_CODES);
+    return nlohmann::json::parse(in);
+}
 
-TEST(Decode, ReadsOrRefuses) {
-    const DecodeCase cases[] = {
-        DecodeCase{"NDI3MT0zNQ", "4271", 35}, DecodeCase{"anything#NDI3MT0zNQ", "4271", 35},
-        DecodeCase{"https://example.org/#NDI3MT0zNQ", "4271", 35},
-        DecodeCase{"a#b#NDI3MT0zNQ", "4271", 35}, DecodeCase{"NDI3MT0zNX40Mg", "4271", 35, 42},
-        DecodeCase{"NDI3MT0zNQ#", nullptr}, DecodeCase{"", nullptr}, DecodeCase{"#", nullptr},
-        DecodeCase{"NDI3MT0zNQ==", nullptr},  // padding
-        DecodeCase{"NDI3MT0zNQ=", nullptr}, DecodeCase{"=NDI3MT0zNQ", nullptr},
-        DecodeCase{"NDI3=MT0zNQ", nullptr}, DecodeCase{"NDI3MT0zNQ ", nullptr},
-        DecodeCase{" NDI3MT0zNQ", nullptr}, DecodeCase{"NDI3MT0z NQ", nullptr},
-        DecodeCase{"NDI3MT0zNQ+", nullptr},    // standard base64, not base64url
-        DecodeCase{"NDI3MT0zNQA", nullptr},    // a NUL byte after the target
-        DecodeCase{"NDI3MT0zNQAAA", nullptr},  // length mod 4 = 1
-        // The puzzle text inside (encoded here as base64url):
-        DecodeCase{"NDI3MT0zNX4", nullptr},               // 4271=35~
-        DecodeCase{"NDI3MT0zNX4t", nullptr},              // 4271=35~-
-        DecodeCase{"NDI3MT0zNX4r", nullptr},              // 4271=35~+
-        DecodeCase{"NDI3MT0zNX4rNDI", "4271", 35, 42},    // 4271=35~+42
-        DecodeCase{"NDI3MT0zNX40Mjk0OTY3Mjk2", nullptr},  // 4271=35~4294967296
-        DecodeCase{"NDI3MT0zNX40Mjk0OTY3Mjk1", "4271", 35, 4294967295u},
-        DecodeCase{"NDI3MT0zNX4xfjI", nullptr},  // 4271=35~1~2
-        DecodeCase{"MT0x", nullptr},             // 1=1
-        DecodeCase{"MTIzNDU2PTIx", nullptr},     // 123456=21
-        DecodeCase{"MTIwMz02", nullptr},         // 1203=6
-        DecodeCase{"MTI9", nullptr},             // 12=
-        DecodeCase{"MTI9Kw", nullptr},           // 12=+
-        DecodeCase{"MTI9Mzp4", nullptr},         // 12=3:x
-        DecodeCase{"MTI9Mzo", nullptr},          // 12=3:
-        DecodeCase{"MTI9MzorKysrKys", "12", 3},  // 12=3:++++++
-        DecodeCase{"MTI9LTE", "12", -1},         // 12=-1
-        DecodeCase{"MTI9KzN", "12", 3},          // 12=+3, spare bits of the last sextet set
-        DecodeCase{"MTI9OTk", nullptr},          // 12=99
-        DecodeCase{"MTI9MTI", nullptr},          // 12=12: only the joined row has that value
-        DecodeCase{"MTIzNDU9LTkyMjMzNzIwMzY4NTQ3NzU4MDg",
-                   nullptr},                                    // 12345=-2^63: in range, no row
-        DecodeCase{"MTI9OTIyMzM3MjAzNjg1NDc3NTgwOA", nullptr},  // 12=2^63: out of range
-        DecodeCase{"MTI9Mw", "12", 3},                          // 12=3
-        DecodeCase{"MTIzPTY6Kis", nullptr},  // 123=6:*+ (1*2*3 needs two ×, 1+2+3 two +)
-        DecodeCase{"MSI9Mw", nullptr},       // 1"=3
-        DecodeCase{"MTI9M_8", nullptr},      // 12=3 then 0xFF: not UTF-8
-        DecodeCase{"wK8", nullptr}};  // an overlong encoding of '/' 
-    for (const DecodeCase& c : cases) {
-        auto got = decode_code(c.input);
-        if (c.digits == nullptr) {
-            EXPECT_FALSE(got) << c.input;
+std::string op_text(const std::vector<Op>& ops) {
+    Row r;
+    for (Op op : ops) r.push_back(Token::op(op));
+    return text(r);
+}
+
+TEST(Decode, ReadsOrRefusesAsTheSharedTableSays) {
+    const nlohmann::json cases = share_code_cases();
+    ASSERT_GT(cases.size(), 40u);
+    for (const nlohmann::json& c : cases) {
+        const std::string input = c.at("input");
+        const auto got = decode_code(input);
+        SCOPED_TRACE(input + " (" + c.at("note").get<std::string>() + ")");
+        if (c.value("refused", false)) {
+            EXPECT_FALSE(got);
             continue;
         }
-        ASSERT_TRUE(got) << c.input;
-        EXPECT_EQ(digit_text(got->puzzle.digits), c.digits);
-        EXPECT_EQ(got->puzzle.target, c.target);
-        EXPECT_EQ(got->seconds, c.seconds);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(digit_text(got->puzzle.digits), c.at("digits").get<std::string>());
+        EXPECT_EQ(got->puzzle.target, c.at("target").get<int64_t>());
+        EXPECT_EQ(op_text(got->puzzle.ops), c.at("ops").get<std::string>());
+        EXPECT_EQ(text(got->puzzle.solution), c.at("solution").get<std::string>());
+        if (c.contains("seconds")) {
+            EXPECT_EQ(got->seconds, c.at("seconds").get<uint32_t>());
+        } else {
+            EXPECT_FALSE(got->seconds);
+        }
     }
 }
 

@@ -373,6 +373,18 @@ INSTANTIATE_TEST_SUITE_P(TakenAway, CancelledDragTest,
                              return std::string(name_of(info.param));
                          });
 
+// What the desktop runs for a link of the game's own scheme, as the share page's button makes it.
+TEST_F(GameWindowTest, SchemeLinkOpensThePuzzleWithItsTimeToBeat) {
+    start(std::string("tallyrow:#NDI3MT0zNX40Mg"));
+    EXPECT_FALSE(state().menu_open);
+    EXPECT_EQ(puzzle_text(state().puzzle), "4271=35");
+    EXPECT_EQ(state().challenge, 42u);
+    EXPECT_TRUE(shows_text(watched->last, "0:42"));
+    const std::optional<std::string> document = stored("tallyrow/game");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(nlohmann::json::parse(*document).at("challenge"), 42);
+}
+
 TEST_F(GameWindowTest, UnreadableLinkAndDocumentsOpenAFreshGame) {
     FileStore store = FileStore::open(default_data_dir());
     store.save("tallyrow/game", "{\"puzzle\": [1, 2");

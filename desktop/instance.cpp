@@ -1,0 +1,214 @@
+#include "desktop/instance.hpp"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QVariantMap>
+#include <QWindow>
+
+#include "desktop/log.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+constexpr const char* INTERFACE = "org.freedesktop.Application";
+constexpr const char* ACTIVATION_TOKEN = "activation-token";
+constexpr const char* STARTUP_ID = "desktop-startup-id";
+// A running game answers at once; a slow start of the first copy (it answers once its window is
+// up) still fits in here, and a hung one does not keep this launch waiting for long.
+constexpr int HAND_OVER_TIMEOUT_MS = 5000;
+
+QVariantMap platform_data_of(const QVariant& argument) {
+    if (argument.canConvert<QDBusArgument>()) {
+        return qdbus_cast<QVariantMap>(argument.value<QDBusArgument>());
+    }
+    return argument.toMap();
+}
+
+Activation activation_of(const QVariantMap& data) {
+    for (const char* key : {ACTIVATION_TOKEN, STARTUP_ID}) {
+        const QString token = data.value(QString::fromLatin1(key)).toString();
+        if (!token.isEmpty()) return Activation{token.toStdString()};
+    }
+    return {};
+}
+
+QVariantMap platform_data_from_environment() {
+    QVariantMap data;
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty()) data.insert(QString::fromLatin1(ACTIVATION_TOKEN), token);
+    const QString startup = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (!startup.isEmpty()) data.insert(QString::fromLatin1(STARTUP_ID), startup);
+    return data;
+}
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+}  // namespace
+
+// The exported object. A virtual object answers the three methods itself, so the interface needs
+// no generated meta-object code.
+class SingleInstance::Service final : public QDBusVirtualObject {
+  public:
+    explicit Service(InstanceHandlers handlers) : handlers_(std::move(handlers)) {}
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.Application\">"
+            "<method name=\"Activate\">"
+            "<arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/>"
+            "</method>"
+            "<method name=\"Open\">"
+            "<arg type=\"as\" name=\"uris\" direction=\"in\"/>"
+            "<arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/>"
+            "</method>"
+            "<method name=\"ActivateAction\">"
+            "<arg type=\"s\" name=\"action_name\" direction=\"in\"/>"
+            "<arg type=\"av\" name=\"parameter\" direction=\"in\"/>"
+            "<arg type=\"a{sv}\" name=\"platform_data\" direction=\"in\"/>"
+            "</method>"
+            "</interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage) return false;
+        if (!message.interface().isEmpty() && message.interface() != QLatin1String(INTERFACE)) {
+            return false;
+        }
+        const QString member = message.member();
+        const QString signature = message.signature();
+        const QVariantList args = message.arguments();
+        if (member == QLatin1String("Activate") && signature == QLatin1String("a{sv}")) {
+            game_logger()->debug("session bus: Activate");
+            if (handlers_.activate) handlers_.activate(activation_of(platform_data_of(args[0])));
+            connection.send(message.createReply());
+            return true;
+        }
+        if (member == QLatin1String("Open") && signature == QLatin1String("asa{sv}")) {
+            const QStringList uris = args[0].toStringList();
+            const Activation activation = activation_of(platform_data_of(args[1]));
+            game_logger()->debug("session bus: Open with {} link(s)", uris.size());
+            // The game reads only one link, as it reads only its first argument.
+            if (uris.isEmpty()) {
+                if (handlers_.activate) handlers_.activate(activation);
+            } else if (handlers_.open) {
+                handlers_.open(text(uris.first()), activation);
+            }
+            // Answered once the link is in, so the launch that handed it over ends after it.
+            connection.send(message.createReply());
+            return true;
+        }
+        if (member == QLatin1String("ActivateAction") && signature == QLatin1String("sava{sv}")) {
+            connection.send(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Tallyrow has no action named '%1'").arg(args[0].toString())));
+            return true;
+        }
+        if (member == QLatin1String("Activate") || member == QLatin1String("Open") ||
+            member == QLatin1String("ActivateAction")) {
+            connection.send(message.createErrorReply(
+                QDBusError::InvalidSignature,
+                QStringLiteral("%1 does not take the arguments (%2)").arg(member, signature)));
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    InstanceHandlers handlers_;
+};
+
+QString object_path_for(const QString& id) {
+    QString path = QLatin1Char('/') + id;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    path.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return path;
+}
+
+SingleInstance::SingleInstance(QString id, InstanceHandlers handlers)
+    : id_(std::move(id)),
+      path_(object_path_for(id_)),
+      service_(std::make_unique<Service>(std::move(handlers))) {}
+
+SingleInstance::~SingleInstance() {
+    if (!registered_) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(path_);
+}
+
+Claim SingleInstance::claim(const std::optional<std::string>& link) {
+    auto log = game_logger();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        log->debug("no session bus ({}): starting on its own", text(bus.lastError().message()));
+        return Claim::Alone;
+    }
+    // The object comes first: a later launch that sees the name must find something to call.
+    registered_ = bus.registerVirtualObject(path_, service_.get());
+    if (!registered_) {
+        log->debug("session bus: could not export {} ({}): starting on its own", text(path_),
+                   text(bus.lastError().message()));
+        return Claim::Alone;
+    }
+    QDBusConnectionInterface* names = bus.interface();
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        names ? names->registerService(id_, QDBusConnectionInterface::DontQueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement)
+              : QDBusReply<QDBusConnectionInterface::RegisterServiceReply>(
+                    QDBusError(QDBusError::Disconnected, QStringLiteral("no bus interface")));
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        log->debug("session bus: owns {}", text(id_));
+        return Claim::First;
+    }
+    bus.unregisterObject(path_);
+    registered_ = false;
+    if (!reply.isValid()) {
+        log->debug("session bus refused {} ({}): starting on its own", text(id_),
+                   text(reply.error().message()));
+        return Claim::Alone;
+    }
+
+    const QVariantMap platform_data = platform_data_from_environment();
+    QDBusMessage call;
+    if (link) {
+        call = QDBusMessage::createMethodCall(id_, path_, QString::fromLatin1(INTERFACE),
+                                              QStringLiteral("Open"));
+        call << QStringList{QString::fromStdString(*link)} << platform_data;
+    } else {
+        call = QDBusMessage::createMethodCall(id_, path_, QString::fromLatin1(INTERFACE),
+                                              QStringLiteral("Activate"));
+        call << platform_data;
+    }
+    const QDBusMessage answer = bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        log->debug("session bus: the running game did not answer {} ({}): starting on its own",
+                   text(call.member()), text(answer.errorMessage()));
+        return Claim::Alone;
+    }
+    log->debug("session bus: {} handed to the running game", text(call.member()));
+    return Claim::HandedOver;
+}
+
+void bring_to_front(QWindow& window, const Activation& activation) {
+    if (window.windowStates() & Qt::WindowMinimized) {
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    window.raise();
+    // Qt's Wayland plugin activates with the token it finds here, once, and then clears it.
+    if (!activation.token.empty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation.token));
+    }
+    window.requestActivate();
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+class QWindow;
+
+namespace tallyrow {
+
+// What a launcher hands along so that the window may take the focus: the Wayland activation
+// token, or on X11 the startup notification id. Empty when it gave none.
+struct Activation {
+    std::string token;
+};
+
+// What the running game does when a later launch reaches it.
+struct InstanceHandlers {
+    std::function<void(const std::string& link, const Activation&)> open;
+    std::function<void(const Activation&)> activate;
+};
+
+// How a launch went on the session bus.
+enum class Claim {
+    First,       // this process owns the name and answers later launches
+    HandedOver,  // another game runs: it took this launch's link (or was raised)
+    Alone,       // no bus, or the bus refused: this process runs on its own
+};
+
+// The object path that belongs to an application identifier: "/" and the identifier with its
+// dots as slashes and its hyphens as underscores.
+QString object_path_for(const QString& id);
+
+// One game per desktop session. The first launch owns the well-known name `id` and exports
+// org.freedesktop.Application at object_path_for(id); a later launch finds the name taken and
+// hands its link over with Open (or calls Activate without one). The exported object lives as
+// long as this does.
+class SingleInstance {
+  public:
+    SingleInstance(QString id, InstanceHandlers handlers);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Asks the session bus for the name; when another process holds it, hands `link` to that
+    // process. Logs at debug level which way it went.
+    Claim claim(const std::optional<std::string>& link);
+
+  private:
+    class Service;
+
+    QString id_;
+    QString path_;
+    std::unique_ptr<Service> service_;
+    bool registered_ = false;
+};
+
+// Shows the window if it was minimised, raises it and asks for the focus; on Wayland with the
+// launcher's token, which the compositor wants before it lets a window take the focus.
+void bring_to_front(QWindow& window, const Activation& activation);
+
+}  // namespace tallyrow

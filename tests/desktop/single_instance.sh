@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# One game per desktop session, through the real program on a private X server and session bus:
+#   handover  a second launch with a link exits 0 and the running game saves the linked puzzle
+#             with its time to beat; one window throughout; the window carries its icon
+#   activate  a second launch without an argument exits 0 and raises the first
+#   nobus     without a session bus two copies each open their window
+#   refused   a bus that refuses the name: two copies each open their window
+# Usage: single_instance.sh TALLYROW CASE APPLICATION-ID
+set -euo pipefail
+
+# Each case runs inside its own session bus (or none): start it before anything else.
+if [ "${IN_SESSION:-}" != 1 ]; then
+  case "$2" in
+    handover | activate)
+      IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
+    refused)
+      conf=$(mktemp)
+      cat >"$conf" <<'EOF2'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <deny own="*"/>
+  </policy>
+</busconfig>
+EOF2
+      IN_SESSION=1 REFUSING_CONF="$conf" exec dbus-run-session --config-file="$conf" -- "$0" "$@" ;;
+  esac
+fi
+
+bin="$1"
+case_name="$2"
+app_id="$3"
+object_path="/${app_id//./\/}"
+object_path="${object_path//-/_}"
+for tool in Xvfb dbus-run-session xdotool xprop xwininfo gdbus; do
+  command -v "$tool" >/dev/null || { echo "single_instance: $tool is missing (scripts/setup)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch" ${REFUSING_CONF:+"$REFUSING_CONF"}
+}
+trap cleanup EXIT
+fail() {
+  echo "single_instance $case_name: $*" >&2
+  for log in "$scratch"/*.log; do
+    [ -e "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+# Polls `condition` (a shell command) every 50 ms until it holds or `seconds` pass.
+wait_for() {
+  local seconds="$1"; shift
+  local deadline=$((SECONDS + seconds))
+  until eval "$*"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_RUNTIME_DIR="$scratch/run"
+export SPDLOG_LEVEL=debug TALLYROW_LOG_STYLE=never QT_QPA_PLATFORM=xcb
+unset XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID WAYLAND_DISPLAY
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A private X server; it writes the display number it chose once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+wait_for 20 '[ -s "$scratch/display" ]' || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+document="$XDG_DATA_HOME/tallyrow/game"
+# 4 2 7 1 = 35 with 42 seconds to beat.
+link="https://example.org/#$(printf '4271=35~42' | base64 | tr '+/' '-_' | tr -d '=')"
+
+visible_windows() { xdotool search --onlyvisible --name '^Tallyrow$' 2>/dev/null | sort -u; }
+window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Tallyrow$' 2>/dev/null | sed -n 1p; }
+# The topmost mapped game window (xwininfo lists the root's children from the top of the stack).
+top_window() {
+  local id
+  for id in $(xwininfo -root -children | grep -oE '0x[0-9a-f]+ "Tallyrow"' | cut -d' ' -f1); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+      echo "$((id))"
+      return
+    fi
+  done
+}
+# Starts a copy of the game in the background with its log in $scratch/$1.log; its pid in $started.
+start_game() {
+  local name="$1"; shift
+  "$bin" "$@" >"$scratch/$name.log" 2>&1 &
+  started=$!
+  pids+=("$started")
+}
+# Runs a launch that must hand over and end: exit status 0, no window, and its time on stdout.
+hand_over() {
+  local name="$1"; shift
+  local begin end status=0
+  begin=$(date +%s%N)
+  timeout 20 "$bin" "$@" >"$scratch/$name.log" 2>&1 || status=$?
+  end=$(date +%s%N)
+  [ "$status" -eq 0 ] || fail "the launch '$name' exited with status $status"
+  grep -q "handed to the running game" "$scratch/$name.log" ||
+    fail "the launch '$name' did not hand over"
+  ! grep -q "first frame painted" "$scratch/$name.log" || fail "the launch '$name' drew a window"
+  echo "single_instance: '$name' handed over and ended in $(((end - begin) / 1000000)) ms"
+}
+
+if [ "$case_name" = nobus ]; then
+  # An address where no bus listens: a session without a bus, whatever the machine offers.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus"
+fi
+
+case "$case_name" in
+  handover)
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    window=$(window_of "$first")
+    icon=$(xprop -id "$window" _NET_WM_ICON)
+    [[ "$icon" == *"Icon ("* ]] || fail "the window has no _NET_WM_ICON: $icon"
+    hand_over second "$link"
+    # The running game opened the link and saved it before it answered.
+    wait_for 10 'grep -q "\"digits\":\[4,2,7,1\]" "$document" 2>/dev/null' ||
+      fail "the saved game does not hold the linked puzzle: $(cat "$document" 2>/dev/null)"
+    grep -q '"target":35' "$document" || fail "the saved puzzle's target is not 35"
+    grep -q '"challenge":42' "$document" || fail "the saved game has no challenge of 42 seconds"
+    grep -q '"row":\[{"Digit":4},{"Digit":2},{"Digit":7},{"Digit":1}\]' "$document" ||
+      fail "the linked puzzle's row is not fresh"
+    [ -s "$XDG_DATA_HOME/tallyrow/history" ] || fail "the history document was not saved"
+    # A bare code is handed over as given.
+    hand_over third "$(printf '4271=35~50' | base64 | tr '+/' '-_' | tr -d '=')"
+    wait_for 10 'grep -q "\"challenge\":50" "$document"' || fail "the bare code was not opened"
+    # The interface as any launcher sees it.
+    interface=$(gdbus introspect --session --dest "$app_id" --object-path "$object_path")
+    for method in "Activate(" "Open(" "ActivateAction("; do
+      [[ "$interface" == *"$method"* ]] || fail "$object_path does not offer $method: $interface"
+    done
+    ! gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.ActivateAction "'quit'" "[]" "{}" >/dev/null 2>&1 ||
+      fail "ActivateAction accepted an action the game does not have"
+    gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Open \
+      "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
+      "{'activation-token': <'launcher-token'>}" >/dev/null || fail "Open through gdbus failed"
+    grep -q '"challenge":60' "$document" || fail "Open through gdbus did not open its link"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    kill -0 "$first" || fail "the first copy ended"
+    ;;
+  activate)
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    window=$(window_of "$first")
+    # A copy of its own (no bus) covers the first window and takes the focus.
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" start_game cover
+    cover=$started
+    wait_for 20 '[ -n "$(window_of "$cover")" ]' || fail "the covering copy opened no window"
+    covering=$(window_of "$cover")
+    # Without a window manager the stack is the X server's own and follows the programs' requests
+    # exactly; who gets the focus is up to a window manager's policy, so only the stack is checked.
+    wait_for 10 '[ "$(top_window)" = "$covering" ]' || fail "the covering window is not on top"
+    hand_over second
+    wait_for 10 '[ "$(top_window)" = "$window" ]' ||
+      fail "the first window is not on top (top: $(top_window))"
+    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
+  nobus | refused)
+    start_game first
+    first=$started
+    start_game second "$link"
+    second=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ] && [ -n "$(window_of "$second")" ]' ||
+      fail "two copies did not both open a window"
+    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    expected="no session bus"
+    [ "$case_name" = refused ] && expected="session bus refused"
+    for name in first second; do
+      grep -q "$expected" "$scratch/$name.log" || fail "the $name copy did not log '$expected'"
+    done
+    ;;
+  *)
+    fail "unknown case" ;;
+esac
+echo "single_instance $case_name: passed"
