@@ -156,9 +156,9 @@ QImage& ScenePainter::layer_image(size_t depth, QSize pixels, qreal dpr) {
     QImage& image = layers_[depth];
     if (image.width() < pixels.width() || image.height() < pixels.height() ||
         image.devicePixelRatio() != dpr) {
-        image = QImage(std::max(image.width(), pixels.width()),
-                       std::max(image.height(), pixels.height()),
-                       QImage::Format_ARGB32_Premultiplied);
+        image =
+            QImage(std::max(image.width(), pixels.width()),
+                   std::max(image.height(), pixels.height()), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
     }
     return image;
@@ -460,7 +460,8 @@ QRectF ScenePainter::element_bounds(const Element& e, qreal dpi) {
         const QFontMetricsF metrics(font(t->size, t->weight, dpi));
         const QStringList lines = qtext(t->text).split(QChar::LineSeparator);
         qreal widest = 0;
-        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         const qreal w = t->wrap ? t->box.w : std::max<qreal>(widest, t->box.w);
         qreal count = lines.size();
         if (t->wrap && t->box.w > 0) count += std::ceil(widest / t->box.w);

@@ -62,7 +62,7 @@ class GameWindow : public QRasterWindow {
     QSize shown_size_;              // the window's size when it was painted
     std::optional<Frame> pending_;  // drawn by a timer, waiting for its paint event
     double pending_at_ = 0;
-    QRect pending_area_;            // where the pending frame asked to be painted
+    QRect pending_area_;  // where the pending frame asked to be painted
 };
 
 }  // namespace tallyrow

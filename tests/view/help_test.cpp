@@ -58,10 +58,10 @@ TEST_F(HelpPanelTest, DrawsFramesOnlyWhileTheBlocksMove) {
         bool animates;
         double wake;  // seconds since opening; < 0: none
     };
-    for (const Case& c : {Case{0.0, false, 0.4}, Case{0.25, false, 0.4}, Case{0.4, true, -1},
-                          Case{1.0, true, -1}, Case{1.29, true, -1}, Case{1.31, false, 1.5},
-                          Case{1.5, false, 3.0}, Case{2.9, false, 3.0}, Case{3.05, false, 3.4},
-                          Case{3.5, true, -1}}) {
+    for (const Case& c :
+         {Case{0.0, false, 0.4}, Case{0.25, false, 0.4}, Case{0.4, true, -1}, Case{1.0, true, -1},
+          Case{1.29, true, -1}, Case{1.31, false, 1.5}, Case{1.5, false, 3.0},
+          Case{2.9, false, 3.0}, Case{3.05, false, 3.4}, Case{3.5, true, -1}}) {
         const Frame frame = draw_at(opened + c.at);
         EXPECT_EQ(frame.wants_animation_frame, c.animates) << "at " << c.at << " s";
         if (c.wake < 0) {
@@ -78,8 +78,8 @@ TEST_F(HelpPanelTest, PictureStandsStillBetweenTheMoments) {
     start();
     open_help();
     const double opened = now;
-    for (const auto& [from, to] : {std::pair{0.0, 0.39}, std::pair{1.31, 1.49},
-                                   std::pair{1.5, 2.99}}) {
+    for (const auto& [from, to] :
+         {std::pair{0.0, 0.39}, std::pair{1.31, 1.49}, std::pair{1.5, 2.99}}) {
         EXPECT_EQ(draw_at(opened + from).elements, draw_at(opened + to).elements)
             << from << " s to " << to << " s";
     }
