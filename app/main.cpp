@@ -1,4 +1,5 @@
 // The entry: logging to standard error, then the application with the game's window.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +61,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     install_logging();
-    // Qt may take its own options out of argv: read the link first.
+    // Under a file-size limit a save that crosses it must fail like any other save, with a
+    // warning, instead of killing the game mid-play.
+    std::signal(SIGXFSZ, SIG_IGN);
     const auto link = tallyrow::DesktopHost::first_argument(argc, argv);
-    return tallyrow::run_application(argc, argv, link, [&link] {
+    // The toolkit sees only the program's name: the command line is the game's, and options such
+    // as -qwindowtitle or -platform are not for anyone who can write a link to change the window.
+    int toolkit_argc = 1;
+    return tallyrow::run_application(toolkit_argc, argv, link, [&link] {
         auto host = std::make_unique<tallyrow::DesktopHost>(
             tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));

@@ -7,7 +7,9 @@ namespace tallyrow {
 bool GameState::roll_over_day(const Clock& clock) {
     if (before_epoch(clock)) return false;
     const uint64_t today = day_number(clock);
-    if (daily_day >= today) return false;
+    // A stored day later than today (a clock that was once far ahead) is a changed day too, or
+    // the daily puzzle would not be offered again until that day came.
+    if (daily_day == today) return false;
     Puzzle daily = daily_puzzle(today);
     daily_day = today;
     const bool solved_already = std::any_of(history.begin(), history.end(), [&](const Entry& e) {

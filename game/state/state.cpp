@@ -233,6 +233,9 @@ void GameState::record_skipped() {
 
 Outcome GameState::skip_puzzle(const Clock& clock) {
     record_skipped();
+    // The skip is filed: with the row back to its digits, a day rollover's switch to the daily
+    // puzzle below does not file the same puzzle a second time.
+    assign_row(row_from_digits(puzzle.digits));
     next_puzzle(clock);
     return Outcome::Skipped;
 }

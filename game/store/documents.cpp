@@ -210,13 +210,19 @@ bool read_f64(const json& j, double& out) {
     }
 }
 
-bool read_f32(const json& j, float& out) {
+// A history time. Only a float's range can be written back as itself: a value that would round
+// to infinity (or is not finite) reads as no time, as null does; one just above the largest
+// float rounds down to it, as it would in a correctly rounded conversion.
+bool read_time(const json& j, std::optional<float>& out) {
+    out.reset();
+    if (j.is_null()) return true;
     double wide = 0;
     if (!read_f64(j, wide)) return false;
-    // Beyond the range of a float the value becomes infinite rather than undefined.
+    // Halfway between the largest float and 2^128: from here on, rounding reaches infinity.
+    constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
+    if (!(std::fabs(wide) < ROUNDS_TO_INFINITY)) return true;
     if (std::fabs(wide) > static_cast<double>(FLT_MAX)) {
-        out = wide > 0 ? std::numeric_limits<float>::infinity()
-                       : -std::numeric_limits<float>::infinity();
+        out = wide > 0 ? FLT_MAX : -FLT_MAX;
     } else {
         out = static_cast<float>(wide);
     }
@@ -419,8 +425,7 @@ bool read_entry(const json& j, Entry& out) {
              [&](const json& v) { return read_nullable(v, out.solved, read_tokens); }},
             {"streak", Need::Required, [&](const json& v) { return read_unsigned(v, out.streak); }},
             {"started", Need::Optional, [&](const json& v) { return read_f64(v, out.started); }},
-            {"time", Need::Optional,
-             [&](const json& v) { return read_nullable(v, out.time, read_f32); }},
+            {"time", Need::Optional, [&](const json& v) { return read_time(v, out.time); }},
             {"daily", Need::Optional,
              [&](const json& v) { return read_nullable(v, out.daily, read_unsigned<uint64_t>); }},
         });

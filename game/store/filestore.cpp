@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -62,34 +64,49 @@ std::optional<fs::path> home_dir() {
     }
 }
 
-// The whole content of a regular file; none for anything else (a directory, a pipe, a device).
-std::optional<std::string> read_regular_file(const fs::path& path) {
+// What reading a key file found: its text, or none, and whether a regular file was there.
+struct FileText {
+    std::optional<std::string> text;
+    bool regular = false;
+};
+
+// The whole content of a regular file of at most MAX_DOCUMENT_BYTES that is UTF-8 text; none
+// for anything else (a directory, a pipe, a device, a file too large or not text).
+FileText read_text_file(const fs::path& path) {
+    FileText found;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0) return found;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return found;
+    found.regular = true;
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > MAX_DOCUMENT_BYTES) return found;
+    try {
+        std::string text;
+        text.reserve(static_cast<std::size_t>(info.st_size));
+        char chunk[65536];
+        for (;;) {
+            ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return found;
+            if (n == 0) break;
+            // The file may have grown since it was measured.
+            if (text.size() + static_cast<std::size_t>(n) > MAX_DOCUMENT_BYTES) return found;
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+        if (is_utf8(text)) found.text = std::move(text);
+    } catch (const std::bad_alloc&) {
+        found.text.reset();
     }
-    return text;
+    return found;
 }
 
-std::optional<std::string> read_text_file(const fs::path& path) {
-    auto text = read_regular_file(path);
-    if (!text || !is_utf8(*text)) return std::nullopt;
-    return text;
-}
-
-// Writes the whole value and flushes it to stable storage; 0 or the errno of the failure.
+// Creates the file afresh, never through a link or a leftover file that someone else may have
+// put there, writes the whole value and flushes it to stable storage; 0 or the errno of the
+// failure.
 int write_durably(const fs::path& path, std::string_view value) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                 0666));
     if (fd.get() < 0) return errno;
     const char* p = value.data();
     std::size_t left = value.size();
@@ -124,13 +141,17 @@ void warn_save_failed(std::string_view key, int err) {
 
 std::map<std::string, std::string, std::less<>> read_legacy(const fs::path& dir) {
     std::map<std::string, std::string, std::less<>> map;
-    auto text = read_text_file(dir / "state.json");
+    auto text = read_text_file(dir / "state.json").text;
     if (!text) return map;
     auto doc = parse_json(*text, DuplicateKeys::LastWins);
     if (!doc || !doc->is_object()) return map;
-    for (const auto& [key, value] : doc->items()) {
-        if (!value.is_string()) return {};
-        map.emplace(key, value.get<std::string>());
+    try {
+        for (const auto& [key, value] : doc->items()) {
+            if (!value.is_string()) return {};
+            map.emplace(key, value.get<std::string>());
+        }
+    } catch (const std::bad_alloc&) {
+        return {};
     }
     return map;
 }
@@ -169,12 +190,41 @@ FileStore FileStore::open(std::optional<fs::path> data_dir) {
 }
 
 std::optional<std::string> FileStore::load(std::string_view key) const {
-    if (dir_ && !names_no_file(key)) {
-        if (auto text = read_text_file(key_file(*dir_, key))) return text;
+    try {
+        if (dir_ && !names_no_file(key)) {
+            FileText found = read_text_file(key_file(*dir_, key));
+            if (found.text) return std::move(found.text);
+            if (found.regular) rejected_.emplace(key);
+        }
+        auto found = legacy_.find(key);
+        if (found == legacy_.end()) return std::nullopt;
+        return found->second;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
-    auto found = legacy_.find(key);
-    if (found == legacy_.end()) return std::nullopt;
-    return found->second;
+}
+
+void FileStore::keep_rejected(std::string_view key) {
+    if (dir_ && !names_no_file(key)) rejected_.emplace(key);
+}
+
+// Renames a rejected key file to "<name>.rejected" before it is replaced; 0, or the errno when
+// it is there but could not be kept.
+int FileStore::set_aside(std::string_view key, const fs::path& file) {
+    auto pending = rejected_.find(key);
+    if (pending == rejected_.end()) return 0;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        // Nothing to keep: the document came from the legacy file, which is never replaced.
+        if (errno != ENOENT) return errno;
+    } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+        fs::path aside = file;
+        aside += ".rejected";
+        if (::rename(file.c_str(), aside.c_str()) != 0) return errno;
+        store_logger()->warn("kept the unreadable {} as {}", file.string(), aside.string());
+    }
+    rejected_.erase(pending);
+    return 0;
 }
 
 void FileStore::save(std::string_view key, std::string_view value) {
@@ -195,12 +245,16 @@ void FileStore::save(std::string_view key, std::string_view value) {
         while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    if (int err = write_durably(temp, value); err != 0) {
+    int err = write_durably(temp, value);
+    // A rejected document is never replaced before it has been kept: a save that cannot keep it
+    // fails instead.
+    if (err == 0) err = set_aside(key, file);
+    if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
+    if (err != 0) {
+        // Only a file this save created is removed: a link or a directory in its place stays.
+        struct stat info {};
+        if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temp.c_str());
         warn_save_failed(key, err);
-        return;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        warn_save_failed(key, errno);
         return;
     }
     // The directory is not synced after the rename: the document on disk is whole either way (the

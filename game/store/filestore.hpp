@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,11 @@ namespace tallyrow {
 
 // The spdlog logger that store warnings go to.
 inline constexpr const char* STORE_LOGGER = "tallyrow_game::store";
+
+// The largest file the store reads. Anything larger counts as unreadable: the game's largest
+// document, a history of 1000 entries, is about 350 kB, and a file far beyond that is damaged or
+// planted, and reading it whole could exhaust memory.
+inline constexpr std::size_t MAX_DOCUMENT_BYTES = std::size_t{16} << 20;
 
 // "tallyrow" under $XDG_DATA_HOME when that is an absolute path, otherwise under
 // ~/.local/share, the home directory taken from $HOME when it is not empty and from the user
@@ -28,18 +35,29 @@ class FileStore {
 
     const std::optional<std::filesystem::path>& data_dir() const { return dir_; }
 
-    // The key file's text, even when empty; when it is missing, unreadable or not UTF-8, the
-    // legacy document for the key, or none.
+    // The key file's text, even when empty; when it is missing, unreadable, larger than
+    // MAX_DOCUMENT_BYTES or not UTF-8, the legacy document for the key, or none. A key file that
+    // is there but unreadable is kept aside at the next save, as with keep_rejected.
     std::optional<std::string> load(std::string_view key) const;
 
-    // Writes the value to a temporary file, flushes it to disk and renames it over the key file,
-    // so a crash at any moment leaves either the old or the new document. A failure is logged as
-    // a warning and leaves the previous document in place.
+    // The document under `key` was read but not accepted. Before the next save of the key
+    // replaces its file, the file is renamed to "<name>.rejected" beside it (replacing an older
+    // one), with one warning naming it, so a damaged document can still be recovered by hand.
+    void keep_rejected(std::string_view key);
+
+    // Writes the value to a new temporary file, flushes it to disk and renames it over the key
+    // file, so a crash at any moment leaves either the old or the new document. A failure is
+    // logged as a warning, removes the temporary file and leaves the previous document in place.
     void save(std::string_view key, std::string_view value);
 
   private:
+    int set_aside(std::string_view key, const std::filesystem::path& file);
+
     std::optional<std::filesystem::path> dir_;
     std::map<std::string, std::string, std::less<>> legacy_;
+    // Keys whose file is kept aside at their next save. A load may add one: it changes nothing
+    // that a reader of the store can see.
+    mutable std::set<std::string, std::less<>> rejected_;
 };
 
 }  // namespace tallyrow

@@ -32,6 +32,9 @@ class Host {
     virtual std::optional<std::string> load(std::string_view key) = 0;
     // Replaces the whole document under `key`. Failures are logged, never reported back.
     virtual void save(std::string_view key, std::string_view value) = 0;
+    // The document under `key` was loaded but is not acceptable: the game starts without it, and
+    // a host that can keeps it aside before the next save replaces it.
+    virtual void keep_rejected(std::string_view) {}
     virtual Insets insets() const = 0;
     // A haptic or sound cue of kind 0 (light), 1 (medium) or 2 (success).
     virtual void feedback(uint8_t kind) = 0;
@@ -46,6 +49,7 @@ class MemoryHost final : public Host {
   public:
     std::map<std::string, std::string, std::less<>> documents;
     std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
+    std::vector<std::string> rejected;                       // keys handed to keep_rejected
     std::vector<uint8_t> feedbacks;
     std::vector<std::string> shared;
     std::optional<std::string> link;
@@ -54,6 +58,7 @@ class MemoryHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override;
     void save(std::string_view key, std::string_view value) override;
+    void keep_rejected(std::string_view key) override { rejected.emplace_back(key); }
     Insets insets() const override { return screen_insets; }
     void feedback(uint8_t kind) override { feedbacks.push_back(kind); }
     bool share(std::string_view text) override;
@@ -72,6 +77,7 @@ class DesktopHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override { return store_.load(key); }
     void save(std::string_view key, std::string_view value) override { store_.save(key, value); }
+    void keep_rejected(std::string_view key) override { store_.keep_rejected(key); }
     Insets insets() const override { return {}; }
     void feedback(uint8_t) override {}
     bool share(std::string_view) override { return false; }

@@ -177,6 +177,8 @@ void append_f32(std::string& out, float value) {
 std::optional<json> parse_json(std::string_view text, DuplicateKeys duplicates) {
     // The library skips a byte-order mark; a stored document never starts with one.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The library stops reading at a NUL byte, which would let anything after it pass unseen.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     try {
         Builder builder(duplicates);
         const bool ok = json::sax_parse(text.begin(), text.end(), &builder,

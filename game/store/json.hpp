@@ -22,7 +22,8 @@ enum class DuplicateKeys {
 
 // Reads one JSON value surrounded by nothing but JSON whitespace. Containers nested deeper than a
 // stored document can ever need are skipped without recursion and left as a discarded marker, so
-// an enormous nesting inside an ignored member costs nothing. Empty on any malformed text.
+// an enormous nesting inside an ignored member costs nothing. Empty on any malformed text, and on
+// any text that holds a NUL byte.
 std::optional<nlohmann::json> parse_json(std::string_view text, DuplicateKeys duplicates);
 
 }  // namespace tallyrow

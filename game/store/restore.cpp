@@ -93,7 +93,13 @@ Restored restore_game(Host& host, const Clock& clock) {
 
 Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
     std::optional<SavedGame> saved;
-    if (auto text = host.load(GAME_KEY)) saved = read_game(*text);
+    if (auto text = host.load(GAME_KEY)) {
+        saved = read_game(*text);
+        // Starting without it is safe; losing it at the first save is not.
+        if (!saved || !is_solved(saved->puzzle, saved->puzzle.solution)) {
+            host.keep_rejected(GAME_KEY);
+        }
+    }
 
     const auto theme_text = host.load(THEME_KEY);
     std::string theme(read_theme(theme_text.value_or("")));
@@ -109,6 +115,8 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
         if (auto history = read_history(*text)) {
             state.history = std::move(*history);
             repair_times(state.history);
+        } else {
+            host.keep_rejected(HISTORY_KEY);
         }
     }
 

@@ -171,13 +171,23 @@ std::vector<PlacedSlot> block_targets(const GameState& state, const Layout& layo
     return placed;
 }
 
+// In half pitches: far below a pixel, far above the rounding of float positions.
+constexpr double TIE_TOLERANCE = 1e-3;
+
 std::size_t index_in_row(float centre_x, std::size_t count, const Layout& layout) {
     if (count == 0) return 0;
     const float pitch = layout.block + layout.gap;
     const float first_centre = row_left_for(count, layout) + 0.5f * layout.block;
-    const float raw = pitch > 0 ? std::round((centre_x - first_centre) / pitch) : 0.0f;
+    if (!(pitch > 0)) return 0;
+    // Counted in half pitches, a centre exactly between two places is a whole number; the float
+    // arithmetic of the positions leaves it a hair to either side, depending on the window size,
+    // so a count that close to whole is taken as whole before rounding half away from zero.
+    const double halves = 2.0 * (static_cast<double>(centre_x) - first_centre) / pitch;
+    const double whole = std::round(halves);
+    const double counted = std::abs(halves - whole) < TIE_TOLERANCE ? whole : halves;
+    const double raw = std::round(counted / 2);
     if (!(raw > 0)) return 0;  // also catches NaN
-    return std::min(static_cast<std::size_t>(std::min(raw, 1e6f)), count - 1);
+    return std::min(static_cast<std::size_t>(std::min(raw, 1e6)), count - 1);
 }
 
 std::size_t insert_index(float centre_x, const GameState& state, const Layout& layout) {

@@ -321,6 +321,9 @@ void draw_history_panel(ScreenFrame& frame) {
     if (clearable) draw_clear_button(frame);
 
     const HistoryList list = history_list(frame.state, lay, g, frame.wall);
+    // A resize can leave the offset past the end of a list that now shows more of itself; kept
+    // there, drags and wheel steps would first have to work through the excess.
+    frame.state.history_scroll = list.scroll;
     frame.out.emplace_back(PushClip{Rect{0, g.list_top, lay.width, g.visible_height()}});
     for (const PlacedHistoryItem& placed : list.visible) draw_item(frame, g, placed);
     frame.out.emplace_back(PopClip{});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "core/code.hpp"
 #include "game/store/documents.hpp"
@@ -147,7 +148,17 @@ void GameView::press(Point p, double now) {
 
     pointer_down_ = true;
     press_point_ = p;
+    pending_tap_.reset();
     const Control control = control_at(p, layout);
+    if (panel_scrolls() && (std::holds_alternative<control::HistoryListItem>(control) ||
+                            std::holds_alternative<control::SettingsPlace>(control))) {
+        // Nearly every scroll on a touch screen starts on a row or a place: whether this press
+        // is a tap shows only at its release.
+        pending_tap_ = control;
+        scrolling_ = true;
+        press_scroll_ = state_.history_scroll;
+        return;
+    }
     const auto* board = std::get_if<control::Board>(&control);
     if (board && board->pickup) drag_snapshot_ = state_;
     const Outcome outcome = state_.tap(control, wall_);
@@ -164,7 +175,10 @@ void GameView::move(Point p, double) {
     if (state_.drag) {
         state_.move_drag({p.x, p.y}, move_index(p.x, *state_.drag, state_, layout));
     } else if (scrolling_ && panel_scrolls()) {
-        // The list follows the pointer.
+        // Within the tap distance of a pending tap the list holds still; beyond it the tap is
+        // off and the list follows the pointer.
+        if (pending_tap_ && within_tap_distance(p)) return;
+        pending_tap_.reset();
         state_.history_scroll =
             std::clamp(press_scroll_ - (p.y - press_point_.y), 0.0f, max_scroll(layout));
     }
@@ -172,8 +186,20 @@ void GameView::move(Point p, double) {
 
 void GameView::release(Point p, double now) {
     if (state_.drag && layout_) end_drag(p, *layout_, now);
+    const std::optional<Control> tapped = std::exchange(pending_tap_, std::nullopt);
+    // The place must still be the one under the press: nothing scrolled or moved it since.
+    if (tapped && layout_ && panel_scrolls() && within_tap_distance(p) &&
+        state_.history_scroll == press_scroll_ && control_at(press_point_, *layout_) == *tapped) {
+        carry_out(state_.tap(*tapped, wall_), now);
+    }
     pointer_down_ = false;
     scrolling_ = false;
+}
+
+bool GameView::within_tap_distance(Point p) const {
+    const float dx = p.x - press_point_.x;
+    const float dy = p.y - press_point_.y;
+    return dx * dx + dy * dy < TAP_DISTANCE * TAP_DISTANCE;
 }
 
 void GameView::end_drag(Point p, const Layout& layout, double now) {
@@ -184,6 +210,7 @@ void GameView::end_drag(Point p, const Layout& layout, double now) {
 void GameView::cancel(double) {
     if (state_.drag && drag_snapshot_) state_.cancel_drag(std::move(*drag_snapshot_));
     drag_snapshot_.reset();
+    pending_tap_.reset();
     pointer_down_ = false;
     scrolling_ = false;
 }
@@ -192,7 +219,10 @@ void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
     if (!layout_ || !panel_scrolls() || state_.drag) return;
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
+    const float before = state_.history_scroll;
     state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
+    // A held press whose panel scrolls under it is no longer a tap.
+    if (state_.history_scroll != before) pending_tap_.reset();
 }
 
 bool GameView::open_link(std::string_view link, double now) {

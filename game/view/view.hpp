@@ -17,6 +17,10 @@
 
 namespace tallyrow {
 
+// How far, in logical pixels, a pointer may move between press and release on a scrolling panel
+// and still count as a tap rather than the start of a scroll: about a fingertip's wobble.
+inline constexpr float TAP_DISTANCE = 8;
+
 // How a wheel step is counted: in lines (a notched wheel) or in logical pixels (a touchpad).
 enum class ScrollUnit { Lines, Pixels };
 
@@ -74,6 +78,7 @@ class GameView {
     void carry_out(Outcome outcome, double now);
     void hand_off_share(double now);
     void end_drag(Point p, const Layout& layout, double now);
+    bool within_tap_distance(Point p) const;
 
     std::unique_ptr<Host> host_;
     GameState state_;
@@ -91,6 +96,9 @@ class GameView {
     std::optional<GameState> drag_snapshot_;  // the game as it was at the press that began a drag
     bool pointer_down_ = false;
     bool scrolling_ = false;  // the press landed on a scrolling panel: moves scroll it
+    // A row or place of a scrolling panel that was pressed: it is tapped at the release, unless
+    // the pointer went TAP_DISTANCE away or the panel scrolled in between.
+    std::optional<Control> pending_tap_;
     Point press_point_;
     float press_scroll_ = 0;
 

@@ -486,6 +486,34 @@ TEST_F(GameWindowTest, ASkippedPuzzleReopensFromTheHistory) {
     EXPECT_EQ(state().phase, Phase::Playing);
 }
 
+// A drag that starts on the skipped row, as a scroll on a touch screen would, reopens nothing.
+TEST_F(GameWindowTest, ADragStartingOnASkippedRowReopensNothing) {
+    start(link_to(product_puzzle(), std::nullopt));
+    wall->advance(30);
+    tap_header(0);  // skip
+    ASSERT_EQ(state().history.size(), 1u);
+    const std::string current = puzzle_text(state().puzzle);
+    const Stats stats = state().stats;
+    open_from_menu(2);
+    ASSERT_TRUE(state().panel_open);
+    settle();
+    const HistoryList list = history_list(state(), layout(), history_geometry(layout()), *wall);
+    const auto row =
+        std::ranges::find(list.visible, HistoryItem::entry_row(0), &PlacedHistoryItem::item);
+    ASSERT_NE(row, list.visible.end());
+    const Point from{row->rect.x + 40, row->rect.y + row->rect.h / 2};
+    press(from);
+    EXPECT_TRUE(state().panel_open);
+    move({from.x, from.y - 30});
+    move({from.x, from.y - 80});
+    release({from.x, from.y - 80});
+    paint();
+    EXPECT_TRUE(state().panel_open);
+    EXPECT_EQ(puzzle_text(state().puzzle), current);
+    EXPECT_EQ(state().history.size(), 1u);
+    EXPECT_EQ(state().stats, stats);
+}
+
 TEST_F(GameWindowTest, ShareCopiesALinkToTheSamePuzzleAndTime) {
     start(link_to(product_puzzle(), std::nullopt));
     QGuiApplication::clipboard()->clear();

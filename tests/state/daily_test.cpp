@@ -102,6 +102,36 @@ TEST(RollOver, FirstStartOpensTodaysPuzzleThroughNextPuzzle) {
     EXPECT_EQ(s.daily_of, 301u);
 }
 
+TEST(RollOver, StoredDayInTheFutureCountsAsAChangedDay) {
+    // A start with the clock far ahead left a day that has not come yet.
+    ManualClock clock(200 * DAY + 10);
+    GameState s = game_on(p1234(), clock);
+    s.daily_day = 9000;
+    EXPECT_TRUE(s.roll_over_day(clock));
+    EXPECT_EQ(s.puzzle, daily_puzzle(200));
+    EXPECT_EQ(s.daily_day, 200u);
+    EXPECT_FALSE(s.roll_over_day(clock));
+}
+
+// Left open across midnight with a touched row, then skipped: the rollover inside the skip files
+// nothing more.
+TEST(RollOver, SkipAfterMidnightRecordsTheSkipOnce) {
+    ManualClock clock(200 * DAY - 60);
+    GameState s = game_before(200, clock);
+    s.daily_day = 199;
+    place(s, Op::Mul, 1, clock);
+    s.stats.streak = 4;
+    clock.set(200 * DAY + 60);
+    EXPECT_EQ(s.skip_puzzle(clock), Outcome::Skipped);
+    ASSERT_EQ(s.history.size(), 1u);
+    EXPECT_TRUE(s.history[0].is_skipped());
+    EXPECT_EQ(s.history[0].puzzle, p1234());
+    EXPECT_EQ(s.skipped_count(), 1u);
+    EXPECT_EQ(s.stats.streak, 0u);
+    EXPECT_EQ(s.puzzle, daily_puzzle(200));
+    EXPECT_EQ(s.daily_of, 200u);
+}
+
 // Solves the puzzle on the board at once by putting its own solution into the row.
 Outcome solve_now(GameState& s, const Clock& clock) {
     s.assign_row(s.puzzle.solution);

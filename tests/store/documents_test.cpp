@@ -1,5 +1,6 @@
 #include "game/store/documents.hpp"
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,6 +181,44 @@ TEST(HistoryDocument, EntryWithoutSolvedIsSkipped) {
     ASSERT_EQ(history->size(), 1u);
     EXPECT_EQ((*history)[0],
               (Entry{help_puzzle(), std::nullopt, 0, 0.0, std::nullopt, std::nullopt}));
+}
+
+// Every accepted time writes back to a document that reads back the same; the float range's edge
+// rounds to the largest float, anything beyond reads as no time, like null.
+TEST(HistoryDocument, TimesReadBackAsThemselvesOrAsNoTime) {
+    const std::string entry = read_fixture(FIXTURES / "history" / "accept_minimal_entry.json");
+    const std::string head = entry.substr(0, entry.size() - 2);
+    const std::vector<std::pair<std::string, std::optional<float>>> cases = {
+        {"3.4028235e38", FLT_MAX},
+        {"-3.4028235e38", -FLT_MAX},
+        {"3.40282356e38", FLT_MAX},      // just below the rounding edge
+        {"3.4028236e38", std::nullopt},  // just above it
+        {"1.2e41", std::nullopt},
+        {"-1.2e41", std::nullopt},
+        {"1e308", std::nullopt},
+        {"12.5", 12.5f},
+        {"1e-50", 0.0f},
+        {"null", std::nullopt},
+    };
+    for (const auto& [text, time] : cases) {
+        SCOPED_TRACE(text);
+        const auto history = read_history(head + R"(,"time":)" + text + "}]");
+        ASSERT_TRUE(history);
+        EXPECT_EQ(history->at(0).time, time);
+        const std::string written = write_history(*history);
+        const auto again = read_history(written);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *history) << written;
+    }
+}
+
+// The time the history fuzzer found, read back through the whole round trip.
+TEST(HistoryDocument, FuzzedTimeBeyondTheFloatRangeRoundTrips) {
+    const auto history =
+        read_history(read_fixture(FIXTURES / "history" / "accept_time_beyond_float.json"));
+    ASSERT_TRUE(history);
+    EXPECT_FALSE(history->at(0).time);
+    EXPECT_EQ(read_history(write_history(*history)), history);
 }
 
 // Every fixture named accept_* reads, every reject_* is rejected.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -216,6 +217,7 @@ TEST(FileStore, WriteCutShortKeepsThePreviousDocument) {
     EXPECT_EQ(log.text(),
               "warning tallyrow_game::store: couldn't save tallyrow/game: File too large\n");
     EXPECT_EQ(store.load("tallyrow/game"), "the old game");
+    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"game"});  // no half-written .tmp
     store.save("tallyrow/game", "the new game");
     EXPECT_EQ(store.load("tallyrow/game"), "the new game");
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"game"});
@@ -233,6 +235,111 @@ TEST(FileStore, FailedSaveUnderAFileWarnsWithTheSystemError) {
               "warning tallyrow_game::store: couldn't save tallyrow/game: Not a directory\n"
               "warning tallyrow_game::store: couldn't save tallyrow/history: Not a directory\n");
     EXPECT_EQ(read_file(tmp.path() / "tallyrow"), "not a directory");
+}
+
+// A sparse file of the given size; false when the file system cannot hold one.
+bool make_sparse(const fs::path& path, std::uintmax_t bytes) {
+    std::error_code error;
+    write_file(path, "");
+    fs::resize_file(path, bytes, error);
+    return !error && fs::file_size(path) == bytes;
+}
+
+TEST(FileStore, FilesLargerThanTheBoundAreUnreadableAndNeverExhaustMemory) {
+    TempDir tmp;
+    // Far larger than memory: reserving room for it would throw.
+    if (!make_sparse(tmp.path() / "game", std::uintmax_t{1} << 40) ||
+        !make_sparse(tmp.path() / "state.json", std::uintmax_t{1} << 40)) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    // Just over the bound, and all zero bytes, which would pass for UTF-8 text.
+    ASSERT_TRUE(make_sparse(tmp.path() / "history", MAX_DOCUMENT_BYTES + 1));
+    std::optional<FileStore> store;
+    ASSERT_NO_THROW(store = FileStore::open(tmp.path()));
+    EXPECT_NO_THROW(EXPECT_FALSE(store->load("tallyrow/game")));
+    EXPECT_NO_THROW(EXPECT_FALSE(store->load("tallyrow/history")));
+    EXPECT_LT(MAX_DOCUMENT_BYTES, std::size_t{64} << 20);
+    EXPECT_GT(MAX_DOCUMENT_BYTES, std::size_t{4} << 20);  // ten times the largest history
+}
+
+TEST(FileStore, ALinkLeftAsTheTemporaryFileIsReplacedNotWrittenThrough) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "tallyrow";
+    fs::create_directory(dir);
+    write_file(tmp.path() / "victim", "precious");
+    fs::create_symlink(tmp.path() / "victim", dir / "game.tmp");
+    fs::create_symlink(tmp.path() / "absent", dir / "history.tmp");  // a dangling one
+    FileStore store = FileStore::open(dir);
+    store.save("tallyrow/game", "the game");
+    store.save("tallyrow/history", "[]");
+    EXPECT_EQ(read_file(tmp.path() / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(tmp.path() / "absent"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "game")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "history")));
+    EXPECT_EQ(store.load("tallyrow/game"), "the game");
+    EXPECT_EQ(store.load("tallyrow/history"), "[]");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"game", "history"}));
+}
+
+TEST(FileStore, ARejectedDocumentIsKeptOnceBeforeItIsReplaced) {
+    TempDir tmp;
+    write_file(tmp.path() / "history", "[{\"broken\":");
+    write_file(tmp.path() / "history.rejected", "an older one");
+    FileStore store = FileStore::open(tmp.path());
+    EXPECT_EQ(store.load("tallyrow/history"), "[{\"broken\":");
+    store.keep_rejected("tallyrow/history");
+    {
+        LogCapture log;
+        store.save("tallyrow/history", "[]");
+        store.save("tallyrow/history", "[1]");
+        const std::string file = (tmp.path() / "history").string();
+        EXPECT_EQ(log.text(), "warning tallyrow_game::store: kept the unreadable " + file + " as " +
+                                  file + ".rejected\n");
+    }
+    EXPECT_EQ(read_file(tmp.path() / "history.rejected"), "[{\"broken\":");
+    EXPECT_EQ(store.load("tallyrow/history"), "[1]");
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"history", "history.rejected"}));
+}
+
+TEST(FileStore, AKeyFileTheStoreCannotReadIsKeptToo) {
+    TempDir tmp;
+    write_file(tmp.path() / "game", "\xff\xfe not text");
+    // The legacy document answers instead, and may well be accepted; the key file is kept anyway.
+    write_file(tmp.path() / "state.json", R"({"tallyrow/game":"legacy"})");
+    FileStore store = FileStore::open(tmp.path());
+    EXPECT_EQ(store.load("tallyrow/game"), "legacy");
+    store.save("tallyrow/game", "new");
+    EXPECT_EQ(read_file(tmp.path() / "game.rejected"), "\xff\xfe not text");
+    EXPECT_EQ(read_file(tmp.path() / "game"), "new");
+    EXPECT_EQ(read_file(tmp.path() / "state.json"), R"({"tallyrow/game":"legacy"})");
+}
+
+TEST(FileStore, RejectedLegacyDocumentsAndMissingFilesKeepNothing) {
+    TempDir tmp;
+    write_file(tmp.path() / "state.json", R"({"tallyrow/game":"bad"})");
+    FileStore store = FileStore::open(tmp.path());
+    ASSERT_EQ(store.load("tallyrow/game"), "bad");
+    store.keep_rejected("tallyrow/game");
+    LogCapture log;
+    store.save("tallyrow/game", "new");
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"game", "state.json"}));
+}
+
+TEST(FileStore, ARejectedDocumentThatCannotBeKeptIsNotReplaced) {
+    TempDir tmp;
+    write_file(tmp.path() / "game", "bad");
+    fs::create_directories(tmp.path() / "game.rejected" / "occupied");
+    FileStore store = FileStore::open(tmp.path());
+    store.keep_rejected("tallyrow/game");
+    {
+        LogCapture log;
+        store.save("tallyrow/game", "new");
+        EXPECT_EQ(log.text(),
+                  "warning tallyrow_game::store: couldn't save tallyrow/game: Is a directory\n");
+    }
+    EXPECT_EQ(read_file(tmp.path() / "game"), "bad");
+    EXPECT_FALSE(fs::exists(tmp.path() / "game.tmp"));
 }
 
 }  // namespace

@@ -101,6 +101,16 @@ TEST(ParseJson, OnlyWhitespaceMayFollowTheValue) {
     EXPECT_FALSE(parse_json("", DuplicateKeys::Poison));
 }
 
+TEST(ParseJson, ANulByteAnywhereRejectsTheText) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(parse_json("[1]\0"s, DuplicateKeys::Poison));
+    EXPECT_FALSE(parse_json("[1]\0[2]"s, DuplicateKeys::Poison));
+    EXPECT_FALSE(parse_json("[1]\0garbage"s, DuplicateKeys::LastWins));
+    EXPECT_FALSE(parse_json("\0[1]"s, DuplicateKeys::Poison));
+    EXPECT_FALSE(parse_json("[\"a\0b\"]"s, DuplicateKeys::Poison));
+    EXPECT_TRUE(parse_json(R"(["a\u0000b"])", DuplicateKeys::Poison));  // escaped, it is text
+}
+
 TEST(ParseJson, AMillionNestedBracketsAreSkippedWithoutRecursion) {
     const std::size_t depth = 1'000'000;
     std::string text = R"({"keep":1,"deep":)";

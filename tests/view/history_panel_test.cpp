@@ -262,6 +262,141 @@ TEST_F(HistoryPanelTest, PressesLandOnTheRowDrawnThereAfterScrolling) {
     FAIL() << "no skipped row in view";
 }
 
+// A skipped row and a solved row in the middle of the list as drawn now.
+struct MiddleRows {
+    Rect skipped;
+    Rect solved;
+};
+
+MiddleRows middle_rows(const GameState& state, const HistoryList& list) {
+    MiddleRows rows{};
+    for (const PlacedHistoryItem& p : list.visible) {
+        if (p.item.kind != HistoryItem::Kind::EntryRow || p.rect.y < 250 || p.rect.y > 600)
+            continue;
+        (state.history[p.item.value].is_skipped() ? rows.skipped : rows.solved) = p.rect;
+    }
+    return rows;
+}
+
+// On a touch screen nearly every scroll starts on a row: pressing a skipped row or a share area
+// and dragging scrolls the list, reopening and sharing nothing.
+TEST_F(HistoryPanelTest, ADragStartingOnARowScrollsAndTapsNothing) {
+    make_view(many(200));
+    open_panel();
+    const GameState before = view->state();
+    const MiddleRows rows = middle_rows(before, history_list(before, layout(), geometry(), wall));
+    ASSERT_GT(rows.skipped.h, 0);
+    ASSERT_GT(rows.solved.h, 0);
+    const float share_x = layout().width - layout().side_right - geometry().share_width / 2;
+
+    for (const Point start : {Point{60, rows.skipped.y + rows.skipped.h / 2},
+                              Point{share_x, rows.solved.y + rows.solved.h / 2},
+                              Point{share_x, rows.skipped.y + rows.skipped.h / 2}}) {
+        const float scroll = view->state().history_scroll;
+        view->press(start, now);
+        view->move({start.x, start.y - 4}, now);
+        view->move({start.x, start.y - 60}, now);
+        view->release({start.x, start.y - 60}, now);
+        draw();
+        EXPECT_FLOAT_EQ(view->state().history_scroll, scroll + 60);
+        EXPECT_TRUE(view->state().panel_open);
+        EXPECT_EQ(view->state().puzzle, before.puzzle);
+        EXPECT_EQ(view->state().history, before.history);
+        EXPECT_EQ(view->state().stats, before.stats);
+        EXPECT_TRUE(host->shared.empty());
+        EXPECT_FALSE(view->take_clipboard_text());
+    }
+}
+
+// A tap acts at its release, and only when the pointer stayed within the tap distance and the
+// list stayed where it was.
+TEST_F(HistoryPanelTest, ATapOnARowActsAtTheReleaseWithinTheTapDistance) {
+    make_view(many(200));
+    open_panel();
+    const MiddleRows rows =
+        middle_rows(view->state(), history_list(view->state(), layout(), geometry(), wall));
+    ASSERT_GT(rows.skipped.h, 0);
+    const Point at{60, rows.skipped.y + rows.skipped.h / 2};
+    const Puzzle before = view->state().puzzle;
+
+    // Pressed, then a wheel step scrolls the list under the held pointer: no tap.
+    view->press(at, now);
+    view->wheel(at, -1, ScrollUnit::Lines, now);
+    view->release(at, now);
+    EXPECT_EQ(view->state().puzzle, before);
+    view->wheel(at, 1, ScrollUnit::Lines, now);
+    draw();
+
+    // Moved the tap distance away and back: no tap, though the list is where it was.
+    view->press(at, now);
+    view->move({at.x, at.y + TAP_DISTANCE}, now);
+    view->move(at, now);
+    view->release(at, now);
+    EXPECT_EQ(view->state().puzzle, before);
+    EXPECT_FLOAT_EQ(view->state().history_scroll, 0);
+    draw();
+
+    // A wobble within the tap distance neither scrolls nor stops the tap, which waits for the
+    // release.
+    view->press(at, now);
+    view->move({at.x + 3, at.y - 5}, now);
+    EXPECT_FLOAT_EQ(view->state().history_scroll, 0);
+    EXPECT_TRUE(view->state().panel_open);
+    EXPECT_EQ(view->state().puzzle, before);
+    view->release({at.x + 4, at.y - 6}, now);
+    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().puzzle, before);
+}
+
+// Buttons above the list, tabs and the dialog keep acting on the press itself.
+TEST_F(HistoryPanelTest, HeaderButtonsTabsAndTheDialogActOnPress) {
+    make_view(two_runs());
+    open_panel();
+    view->press(centre(geometry().tabs[2]), now);
+    EXPECT_EQ(view->state().history_filter, 2);
+    view->release(centre(geometry().tabs[2]), now);
+    draw();
+    view->press(centre(layout().header_buttons[1]), now);  // clear
+    EXPECT_TRUE(view->state().confirm_clear_open);
+    view->release(centre(layout().header_buttons[1]), now);
+    draw();
+    view->press(centre(clear_dialog_geometry(layout()).cancel), now);
+    EXPECT_FALSE(view->state().confirm_clear_open);
+    view->release(centre(clear_dialog_geometry(layout()).cancel), now);
+    draw();
+    view->press(centre(layout().header_buttons[0]), now);  // close
+    EXPECT_FALSE(view->state().panel_open);
+    view->release(centre(layout().header_buttons[0]), now);
+}
+
+// Scrolled to the end in a wide window, then made tall: the offset follows the shorter range,
+// so the first wheel step and the first drag move the list at once.
+TEST_F(HistoryPanelTest, AResizeKeepsTheOffsetWithinTheList) {
+    make_view(many(40), 1024, 400);
+    open_panel();
+    view->wheel({200, 300}, -1e9f, ScrollUnit::Pixels, now);
+    draw();
+    const float wide_limit = history_max_scroll(view->state(), layout(), wall);
+    ASSERT_FLOAT_EQ(view->state().history_scroll, wide_limit);
+
+    W = 430;
+    H = 2000;
+    draw();
+    const float tall_limit = history_max_scroll(view->state(), layout(), wall);
+    ASSERT_LT(tall_limit + 100, wide_limit);
+    EXPECT_FLOAT_EQ(view->state().history_scroll, tall_limit);
+
+    view->wheel({200, 300}, 1, ScrollUnit::Lines, now);
+    EXPECT_FLOAT_EQ(view->state().history_scroll, tall_limit - panel_wheel_line(layout()));
+    draw();
+    const float scroll = view->state().history_scroll;
+    const Point start{20, geometry().list_top + 5};
+    view->press(start, now);
+    view->move({start.x, start.y + 50}, now);
+    EXPECT_FLOAT_EQ(view->state().history_scroll, scroll - 50);
+    view->release({start.x, start.y + 50}, now);
+}
+
 TEST_F(HistoryPanelTest, OnlyVisibleItemsAreBuilt) {
     make_view(many(40));
     open_panel();

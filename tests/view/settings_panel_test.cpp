@@ -161,6 +161,42 @@ TEST_F(SettingsPanelTest, ResizeHoldsTheScrollWithinTheShorterRange) {
     EXPECT_EQ(view->state().history_scroll, 0);
 }
 
+// A scroll that starts on a place changes no setting; a tap changes it at the release.
+TEST_F(SettingsPanelTest, ADragStartingOnAPlaceScrollsAndChangesNothing) {
+    height = 600;
+    start();
+    open_settings();
+    const float limit = settings_max_scroll(view->state(), layout());
+    ASSERT_GT(limit, 120);
+    const Settings settings = view->state().settings;
+    const bool total = view->state().show_total;
+
+    for (const Point start : {centre_of(place(SETTINGS_ROW_LENGTH, 1)), centre_of(place(0, 2))}) {
+        const float scroll = view->state().history_scroll;
+        view->press(start, now);
+        view->move({start.x, start.y - 60}, now);
+        view->release({start.x, start.y - 60}, now);
+        draw();
+        EXPECT_FLOAT_EQ(view->state().history_scroll, scroll + 60);
+        EXPECT_EQ(view->state().settings, settings);
+        EXPECT_EQ(view->state().show_total, total);
+    }
+
+    view->wheel({200, 300}, -limit, ScrollUnit::Pixels, now);
+    draw();
+    const Point at = centre_of(place(SETTINGS_ROW_TOTAL, 1));
+    view->press(at, now);
+    EXPECT_EQ(view->state().show_total, total);
+    view->move({at.x + 5, at.y}, now);
+    view->release({at.x + 5, at.y}, now);
+    EXPECT_NE(view->state().show_total, total);
+    draw();
+
+    // Closing keeps acting on the press.
+    view->press(centre_of(layout().header_buttons[0]), now);
+    EXPECT_FALSE(view->state().settings_snapshot);
+}
+
 TEST_F(SettingsPanelTest, PlacesAreFoundByTheirHitAreas) {
     start();
     open_settings();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/store/documents.hpp"
@@ -368,6 +370,81 @@ TEST(GameViewRestore, FirstStartOpensTheMenuOnTodaysPuzzle) {
     EXPECT_EQ(frame.background, view.theme().window);
     EXPECT_FALSE(frame.wants_animation_frame);
     EXPECT_FALSE(frame.wake_at);
+}
+
+// The index that a centre x takes in a row of `count` blocks, worked out in long double from
+// the layout's numbers: exact halves, as the geometry makes them, round away from zero.
+std::size_t exact_index(long double x, std::size_t count, const Layout& lay) {
+    const long double N = lay.block, G = lay.gap, W = lay.width, L = count;
+    const long double left =
+        lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2 : (W - (L - 1) * G - L * N) / 2;
+    const long double q = (x - left - N / 2) / (N + G);
+    const long double k =
+        std::fabs(q - std::round(q)) > 0.5L - 1e-9L ? std::floor(q) + 1 : std::round(q);
+    return static_cast<std::size_t>(std::clamp<long double>(k, 0, L - 1));
+}
+
+bool is_tie(long double x, std::size_t count, const Layout& lay) {
+    const long double N = lay.block, G = lay.gap, W = lay.width, L = count;
+    const long double left =
+        lay.fits ? (W - (L + lay.target_cells) * (N + G)) / 2 : (W - (L - 1) * G - L * N) / 2;
+    const long double q = (x - left - N / 2) / (N + G);
+    return std::fabs(std::fabs(q - std::floor(q)) - 0.5L) < 1e-9L;
+}
+
+// A tray block dragged straight down from its place lies exactly halfway between two places of
+// the row: it lands in the later one at every window size, both when it is picked up (the insert
+// index) and while it moves (the move index).
+TEST(DropIndex, ExactHalvesRoundAwayFromZeroAtEveryWindowSize) {
+    for (const auto& [w, h] : {std::pair{430.0f, 860.0f}, std::pair{320.0f, 480.0f},
+                               std::pair{500.0f, 900.0f}, std::pair{1024.0f, 768.0f}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ManualClock wall(1.8e9);
+        FixedMeasure measure;
+        GameState state = GameState::fresh(Rng(7), wall);
+        state.start_puzzle(sum_puzzle(), wall);
+        GameView view(std::make_unique<MemoryHost>(), std::move(state), theme_by_name("autumn"),
+                      wall, measure);
+        view.draw(w, h, 1.0);
+        const Layout lay = compute_layout({}, target_cells_for(10), 4, w, h);
+        const float N = lay.block;
+        int ties = 0;
+        for (const Op op : default_ops()) {
+            SCOPED_TRACE(static_cast<int>(op));
+            Point from{};
+            std::size_t tray_index = 0;
+            for (const PlacedSlot& p : block_targets(view.state(), lay)) {
+                if (!p.in_tray || p.slot.token != Token::op(op)) continue;
+                from = {p.at.x + N / 2, p.at.y + N / 2};
+                tray_index = p.index;
+            }
+            ASSERT_GT(from.x, 0);
+            // The tray block's centre as the geometry has it, free of float rounding.
+            const long double n = static_cast<long double>(view.state().tray.size());
+            const long double pitch = static_cast<long double>(N) + lay.gap;
+            const long double exact_x =
+                tray_index * pitch + (lay.width - ((n - 1) * lay.gap + n * N)) / 2 + N / 2.0L;
+            const std::size_t row_before = view.state().row.size();
+            if (is_tie(exact_x, row_before + 1, lay)) ++ties;
+
+            view.press(from, 2.0);
+            ASSERT_TRUE(view.state().drag);
+            auto dragged_index = [&] {
+                const GameState& s = view.state();
+                for (std::size_t i = 0; i < s.row.size(); ++i) {
+                    if (s.row[i].id == s.drag->slot_id) return i;
+                }
+                return s.row.size();
+            };
+            EXPECT_EQ(dragged_index(), exact_index(exact_x, row_before + 1, lay));
+            const Point down{from.x, lay.row_y + N / 2};
+            view.move(down, 2.0);
+            EXPECT_EQ(dragged_index(), exact_index(exact_x, row_before + 1, lay));
+            view.cancel(2.0);
+            view.draw(w, h, 3.0);
+        }
+        EXPECT_GT(ties, 0);
+    }
 }
 
 }  // namespace
