@@ -3,12 +3,12 @@
 # under Xvfb. Both are started the same way and watched from outside by bench/startup/first_paint:
 # exec to the first mapped window, exec to the first painted window (the window's pixels are no
 # longer one colour), the program's CPU time up to then, and its peak resident memory 2 s after
-# the start. Runs alternate between the two programs (and their order alternates), after one
-# discarded warm-up run of each.
+# the start, with its proportional and its private anonymous share. Runs alternate between the
+# two programs (and their order alternates), after one discarded warm-up run of each.
 #
 #   bench/startup.sh [--runs N] [--tallyrow PATH]
 #
-# Default PATH: the release build in build/release (scripts/run builds it). Both programs get the
+# Default PATH: the release build in build/release (cmake --preset release). Both programs get the
 # same fresh HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR and one D-Bus session bus, as on a desktop
 # (without a session bus GLib spends seconds trying to start one, which no desktop does).
 set -euo pipefail
@@ -89,7 +89,7 @@ for line in open(sys.argv[1]):
     rows.setdefault(name, []).append({k: float(v) for k, v in (p.split("=") for p in pairs)})
 keys = [("painted_ms", "first painted window, ms"), ("mapped_ms", "first mapped window, ms"),
         ("cpu_ms", "CPU time to first paint, ms"), ("hwm_kib", "peak RSS at 2 s, MiB"),
-        ("pss_kib", "PSS at 2 s, MiB")]
+        ("pss_kib", "PSS at 2 s, MiB"), ("anon_kib", "private anonymous at 2 s, MiB")]
 def col(name, k):
     v = [r[k] for r in rows.get(name, []) if r.get(k, -1) >= 0]
     return [x / 1024 for x in v] if k.endswith("kib") else v

@@ -107,8 +107,10 @@ list(APPEND tallyrow_data_files "${tallyrow_data_out}/changelog.gz")
 
 add_custom_target(tallyrow_data ALL DEPENDS ${tallyrow_data_files})
 
+# Games go to games/ beside bin/ (/usr/games in the package), which PATH holds on Debian.
+set(TALLYROW_INSTALL_GAMESDIR games CACHE STRING "Where the tallyrow program is installed, under the prefix")
 if(TARGET tallyrow)
-  install(TARGETS tallyrow RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(TARGETS tallyrow RUNTIME DESTINATION "${TALLYROW_INSTALL_GAMESDIR}")
 endif()
 install(FILES "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
@@ -121,7 +123,9 @@ install(FILES "${tallyrow_data_in}/icons/tallyrow-symbolic.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps"
         RENAME "${TALLYROW_APP_ID}-symbolic.svg")
 install(FILES "${tallyrow_data_out}/tallyrow.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+# The copyright file covers the program (MIT) and the two Inter fonts built into it (OFL 1.1).
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${tallyrow_data_out}/changelog.gz"
+              "${tallyrow_data_in}/copyright"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (Qt 6 GUI and Core, spdlog,

@@ -96,6 +96,11 @@ int run_application(int& argc, char** argv, const std::optional<std::string>& li
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     }
+    // Nothing in the game takes typed text: no input method (X11 would load its compose plugin).
+    if (!qEnvironmentVariableIsSet("QT_IM_MODULE")) {
+        qputenv("QT_IM_MODULE", "none");
+    }
+    use_bundled_fonts_only();
     opening = true;
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));

@@ -1,5 +1,9 @@
 #include "desktop/fonts.hpp"
 
+#include <algorithm>
+
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -21,7 +25,32 @@ QString& registered_family() {
     return family;
 }
 
+// Whether the resource holds OpenType or TrueType data (the first four bytes of the file).
+bool looks_like_a_font(const char* path) {
+    const QResource resource(QString::fromLatin1(path));
+    if (!resource.isValid()) return false;
+    const QByteArray head = resource.compressionAlgorithm() == QResource::NoCompression
+                                ? QByteArray(reinterpret_cast<const char*>(resource.data()),
+                                             std::min<qint64>(resource.size(), 4))
+                                : resource.uncompressedData().left(4);
+    return head == "OTTO" || head == QByteArray("\0\1\0\0", 4) || head == "true";
+}
+
 }  // namespace
+
+bool use_bundled_fonts_only() {
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) return false;
+    for (const char* path : FONT_FILES) {
+        if (!looks_like_a_font(path)) return false;
+    }
+    // Parsing the system's configuration and mapping its font caches costs start-up time and
+    // about a megabyte, for fonts the game never draws.
+    FcConfig* empty = FcConfigCreate();
+    if (!empty) return false;
+    const bool set = FcConfigSetCurrent(empty) == FcTrue;
+    FcConfigDestroy(empty);  // the current configuration keeps its own reference
+    return set;
+}
 
 std::optional<std::string> register_fonts() {
     if (!registered_family().isEmpty()) return std::nullopt;

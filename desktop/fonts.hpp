@@ -11,6 +11,13 @@
 
 namespace tallyrow {
 
+// Gives the text system an empty font configuration, so it neither reads the system's
+// configuration nor loads its fonts: the game draws only its two bundled faces. Call before the
+// text system is first used. Does nothing (and returns false) when FONTCONFIG_FILE names a
+// configuration or the bundled faces are not OpenType data; text can then fall back to the
+// system's fonts.
+bool use_bundled_fonts_only();
+
 // Registers the two bundled Inter faces (Medium and Bold) with Qt's font database. Returns the
 // error text when Qt refuses them; text then falls back to the system's fonts. Idempotent.
 std::optional<std::string> register_fonts();

@@ -146,9 +146,23 @@ struct ScenePainter::Group {
     Kind kind;
     float opacity = 1;
     QRectF bounds;                      // Layer: logical rectangle, aligned to device pixels
-    std::unique_ptr<QImage> image;      // Layer
+    QImage* image = nullptr;            // Layer: one of the painter's layer images
+    QRect used;                         // Layer: the part of image the group paints, in pixels
     std::unique_ptr<QPainter> painter;  // Layer: paints into image
 };
+
+QImage& ScenePainter::layer_image(size_t depth, QSize pixels, qreal dpr) {
+    if (layers_.size() <= depth) layers_.resize(depth + 1);
+    QImage& image = layers_[depth];
+    if (image.width() < pixels.width() || image.height() < pixels.height() ||
+        image.devicePixelRatio() != dpr) {
+        image =
+            QImage(std::max(image.width(), pixels.width()),
+                   std::max(image.height(), pixels.height()), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+    }
+    return image;
+}
 
 const QFont& ScenePainter::font(float size, uint16_t weight, qreal dpi) {
     const auto key = std::make_tuple(size, weight, dpi);
@@ -172,6 +186,7 @@ void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float 
 
     const QRectF device_rect(0, 0, width, height);
     std::vector<Group> groups;
+    bool layered = false;
     QPainter* current = &root;
     const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1.0;
 
@@ -192,7 +207,7 @@ void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float 
             }
             current->save();
             current->setOpacity(current->opacity() * group.opacity);
-            current->drawImage(group.bounds.topLeft(), *group.image);
+            current->drawImage(group.bounds, *group.image, QRectF(group.used));
             current->restore();
         } else {
             current->restore();
@@ -233,14 +248,22 @@ void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float 
                                      std::floor(bounds.top() * dpr) / dpr,
                                      std::ceil(std::max(bounds.width(), 1.0) * dpr + 1) / dpr,
                                      std::ceil(std::max(bounds.height(), 1.0) * dpr + 1) / dpr);
+                layered = true;
                 Group group(Group::Kind::Layer, opacity, aligned);
-                group.image =
-                    std::make_unique<QImage>(static_cast<int>(std::lround(aligned.width() * dpr)),
-                                             static_cast<int>(std::lround(aligned.height() * dpr)),
-                                             QImage::Format_ARGB32_Premultiplied);
-                group.image->setDevicePixelRatio(dpr);
-                group.image->fill(Qt::transparent);
-                group.painter = std::make_unique<QPainter>(group.image.get());
+                // The layer images live from frame to frame: a fading group paints into the
+                // same memory every frame instead of a new image each time.
+                const size_t depth = static_cast<size_t>(
+                    std::count_if(groups.begin(), groups.end(),
+                                  [](const Group& g) { return g.kind == Group::Kind::Layer; }));
+                group.used = QRect(0, 0, static_cast<int>(std::lround(aligned.width() * dpr)),
+                                   static_cast<int>(std::lround(aligned.height() * dpr)));
+                group.image = &layer_image(depth, group.used.size(), dpr);
+                group.painter = std::make_unique<QPainter>(group.image);
+                group.painter->setCompositionMode(QPainter::CompositionMode_Source);
+                group.painter->fillRect(QRectF(0, 0, aligned.width(), aligned.height()),
+                                        Qt::transparent);
+                group.painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+                group.painter->setClipRect(QRectF(0, 0, aligned.width(), aligned.height()));
                 group.painter->setRenderHints(root.renderHints());
                 group.painter->translate(-aligned.topLeft());
                 current = group.painter.get();
@@ -262,6 +285,8 @@ void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float 
         pop(groups.back().kind == Group::Kind::Clip ? Group::Kind::Clip : Group::Kind::Opacity);
     }
     root.restore();
+    // A frame without layers gives their memory back: what stands still keeps none.
+    if (!layered) layers_.clear();
 }
 
 void ScenePainter::box(QPainter& painter, const BoxElement& box) {
@@ -362,8 +387,21 @@ void ScenePainter::text(QPainter& painter, const TextElement& text) {
     if (text.text.empty() || !visible(text.color) || !(text.size > 0)) return;
     const LaidOut& laid = laid_out(text, painter.device()->logicalDpiY(), painter.device());
     const qreal top = text.box.y + align_offset(text.v_align, text.box.h - laid.height);
-    painter.setPen(qcolor(text.color));
+    const qreal opacity = painter.opacity();
+    if (opacity >= 1) {
+        painter.setPen(qcolor(text.color));
+        laid.layout->draw(&painter, QPointF(text.box.x, top));
+        return;
+    }
+    // The same pixels, faster: the group's opacity goes into the pen's colour. At an opacity
+    // below 1 Qt blends glyphs pixel by pixel, in pieces handed to its thread pool.
+    QColor color = qcolor(text.color);
+    color.setAlphaF(color.alphaF() * opacity);
+    painter.save();
+    painter.setOpacity(1);
+    painter.setPen(color);
     laid.layout->draw(&painter, QPointF(text.box.x, top));
+    painter.restore();
 }
 
 void ScenePainter::shadow(QPainter& painter, const ShadowElement& shadow) {
@@ -410,6 +448,36 @@ void ScenePainter::shadow(QPainter& painter, const ShadowElement& shadow) {
                       it->second);
 }
 
+QRectF ScenePainter::element_bounds(const Element& e, qreal dpi) {
+    QRectF r;
+    if (const auto* b = std::get_if<BoxElement>(&e)) {
+        r = qrect(b->rect);
+    } else if (const auto* p = std::get_if<PolygonElement>(&e)) {
+        if (!p->points.empty()) r = qpolygon(p->points, false).boundingRect();
+    } else if (const auto* t = std::get_if<TextElement>(&e)) {
+        // The box, widened to the text's own extent when it overflows, plus room for
+        // glyph overhangs.
+        const QFontMetricsF metrics(font(t->size, t->weight, dpi));
+        const QStringList lines = qtext(t->text).split(QChar::LineSeparator);
+        qreal widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const qreal w = t->wrap ? t->box.w : std::max<qreal>(widest, t->box.w);
+        qreal count = lines.size();
+        if (t->wrap && t->box.w > 0) count += std::ceil(widest / t->box.w);
+        const qreal h = std::max<qreal>(count * line_height(*t), t->box.h);
+        const qreal x = t->box.x + align_offset(t->h_align, t->box.w - w);
+        const qreal y = t->box.y + align_offset(t->v_align, t->box.h - h);
+        const qreal pad = t->size;
+        r = QRectF(x - pad, y - pad, w + 2 * pad, h + 2 * pad);
+    } else if (const auto* s = std::get_if<ShadowElement>(&e)) {
+        const qreal grow = s->spread + std::ceil(s->blur * 1.5);
+        r = QRectF(s->rect.x + s->offset_x, s->rect.y + s->offset_y, s->rect.w, s->rect.h)
+                .adjusted(-grow, -grow, grow, grow);
+    }
+    return r;
+}
+
 QRectF ScenePainter::group_bounds(const Frame& frame, size_t push_index, qreal dpi) {
     QRectF bounds;
     int depth = 0;
@@ -417,35 +485,41 @@ QRectF ScenePainter::group_bounds(const Frame& frame, size_t push_index, qreal d
         const Element& e = frame.elements[j];
         if (std::holds_alternative<PushOpacity>(e)) ++depth;
         if (std::holds_alternative<PopOpacity>(e) && depth-- == 0) break;
-        QRectF r;
-        if (const auto* b = std::get_if<BoxElement>(&e)) {
-            r = qrect(b->rect);
-        } else if (const auto* p = std::get_if<PolygonElement>(&e)) {
-            if (!p->points.empty()) r = qpolygon(p->points, false).boundingRect();
-        } else if (const auto* t = std::get_if<TextElement>(&e)) {
-            // The box, widened to the text's own extent when it overflows, plus room for
-            // glyph overhangs.
-            const QFontMetricsF metrics(font(t->size, t->weight, dpi));
-            const QStringList lines = qtext(t->text).split(QChar::LineSeparator);
-            qreal widest = 0;
-            for (const QString& line : lines)
-                widest = std::max(widest, metrics.horizontalAdvance(line));
-            const qreal w = t->wrap ? t->box.w : std::max<qreal>(widest, t->box.w);
-            qreal count = lines.size();
-            if (t->wrap && t->box.w > 0) count += std::ceil(widest / t->box.w);
-            const qreal h = std::max<qreal>(count * line_height(*t), t->box.h);
-            const qreal x = t->box.x + align_offset(t->h_align, t->box.w - w);
-            const qreal y = t->box.y + align_offset(t->v_align, t->box.h - h);
-            const qreal pad = t->size;
-            r = QRectF(x - pad, y - pad, w + 2 * pad, h + 2 * pad);
-        } else if (const auto* s = std::get_if<ShadowElement>(&e)) {
-            const qreal grow = s->spread + std::ceil(s->blur * 1.5);
-            r = QRectF(s->rect.x + s->offset_x, s->rect.y + s->offset_y, s->rect.w, s->rect.h)
-                    .adjusted(-grow, -grow, grow, grow);
-        }
+        const QRectF r = element_bounds(e, dpi);
         if (!r.isEmpty()) bounds = bounds.isNull() ? r : bounds.united(r);
     }
     return bounds;
+}
+
+QRectF ScenePainter::changed_area(const Frame& previous, const Frame& next, float width,
+                                  float height, qreal dpi) {
+    const QRectF whole(0, 0, width, height);
+    if (!(previous.background == next.background) ||
+        previous.elements.size() != next.elements.size()) {
+        return whole;
+    }
+    QRectF area;
+    auto add = [&area](const QRectF& r) {
+        if (!r.isEmpty()) area = area.isNull() ? r : area.united(r);
+    };
+    for (size_t i = 0; i < next.elements.size(); ++i) {
+        const Element& before = previous.elements[i];
+        const Element& after = next.elements[i];
+        if (before == after) continue;
+        if (before.index() != after.index() || std::holds_alternative<PushClip>(after)) {
+            return whole;
+        }
+        if (std::holds_alternative<PushOpacity>(after)) {
+            // A group's opacity changed: everything in it looks different.
+            add(group_bounds(previous, i, dpi));
+            add(group_bounds(next, i, dpi));
+        } else {
+            add(element_bounds(before, dpi));
+            add(element_bounds(after, dpi));
+        }
+    }
+    // Antialiased edges reach into the next pixel.
+    return area.isNull() ? QRectF() : area.adjusted(-2, -2, 2, 2).intersected(whole);
 }
 
 QImage render_frame(const Frame& frame, int width, int height, qreal device_pixel_ratio) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -23,6 +25,11 @@ class ScenePainter {
     // its elements in order. Unbalanced group pops are ignored; open groups close at the end.
     void paint(QPainter& painter, const Frame& frame, float width, float height);
 
+    // The logical area, within (0, 0, width, height), where `next` paints differently from
+    // `previous` (whole elements, generously bounded); empty when the pictures are the same.
+    QRectF changed_area(const Frame& previous, const Frame& next, float width, float height,
+                        qreal dpi);
+
   private:
     struct Group;
 
@@ -32,6 +39,9 @@ class ScenePainter {
     void shadow(QPainter& painter, const ShadowElement& shadow);
     const QFont& font(float size, uint16_t weight, qreal dpi);
     QRectF group_bounds(const Frame& frame, size_t push_index, qreal dpi);
+    QRectF element_bounds(const Element& element, qreal dpi);
+    // The image of an opacity layer nested `depth` layers deep, at least `pixels` large.
+    QImage& layer_image(size_t depth, QSize pixels, qreal dpr);
 
     std::map<std::tuple<float, uint16_t, qreal>, QFont> fonts_;
     struct ShadowKey {
@@ -42,6 +52,7 @@ class ScenePainter {
         auto operator<=>(const ShadowKey&) const = default;
     };
     std::map<ShadowKey, QImage> shadows_;
+    std::deque<QImage> layers_;  // by nesting depth; growing keeps references valid
 
     // Texts laid out (shaped and broken into lines) for the previous and the current frame:
     // most texts of a frame were in the one before, and shaping is most of a frame's cost.

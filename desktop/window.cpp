@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
@@ -42,12 +43,16 @@ double monotonic_seconds() {
 GameWindow::GameWindow(ViewPort& view, Clock clock) : view_(view), clock_(std::move(clock)) {
     frame_timer_.setSingleShot(true);
     frame_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&frame_timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&frame_timer_, &QTimer::timeout, this, [this] { next_frame(); });
     wake_timer_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early or late: early costs a wasted wake-up, late cuts
     // the start off an idle-hint wave.
     wake_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&wake_timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&wake_timer_, &QTimer::timeout, this, [this] { next_frame(); });
+    // Input is drawn once the events already queued are handled: a burst of pointer moves
+    // becomes one frame.
+    input_timer_.setSingleShot(true);
+    connect(&input_timer_, &QTimer::timeout, this, [this] { next_frame(); });
     install_accessibility();
 }
 
@@ -57,19 +62,60 @@ double GameWindow::frame_interval() const {
     return 1.0 / std::clamp(rate > 1.0 ? rate : 60.0, 24.0, 500.0);
 }
 
-void GameWindow::paintEvent(QPaintEvent*) {
+// A timed frame: drawn only where its picture differs from the one on screen, and not at all
+// when nothing differs (a panel between two movements, an example at full opacity).
+void GameWindow::next_frame() {
     const double now = clock_();
-    const Frame frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
+    Frame frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
+    if (!shown_ || shown_size_ != size()) {
+        update();
+        return;
+    }
+    const QRectF changed = painter_.changed_area(*shown_, frame, static_cast<float>(width()),
+                                                 static_cast<float>(height()), logicalDpiY());
+    if (changed.isEmpty()) {
+        schedule(frame, now);
+        return;
+    }
+    if (changed.toAlignedRect().contains(QRect(QPoint(0, 0), size()))) {
+        // All of it: a paint like any other (an update() asked for elsewhere gets the same).
+        update();
+        return;
+    }
+    pending_ = std::move(frame);
+    pending_at_ = now;
+    pending_area_ = changed.toAlignedRect();
+    update(pending_area_);
+}
+
+void GameWindow::paintEvent(QPaintEvent* event) {
+    double now = 0;
+    Frame frame;
+    // The frame drawn for this paint, unless more was asked for since (an expose, an update()):
+    // then a fresh one, drawn now.
+    if (pending_ && pending_area_.contains(event->region().boundingRect())) {
+        frame = std::move(*pending_);
+        now = pending_at_;
+        pending_.reset();
+    } else {
+        pending_.reset();
+        now = clock_();
+        frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
+    }
     QPainter painter(this);
+    // Only the asked-for region reaches the screen; what lies outside it stays as it was.
+    painter.setClipRegion(event->region());
     painter_.paint(painter, frame, static_cast<float>(width()), static_cast<float>(height()));
     painter.end();
     schedule(frame, now);
+    shown_ = std::move(frame);
+    shown_size_ = size();
     publish_clipboard();
     sync_accessibility(*this);
     if (!painted_) {
         painted_ = true;
         game_logger()->debug("first frame painted ({}x{}, {} elements)", width(), height(),
-                             frame.elements.size());
+                             shown_->elements.size());
     }
 }
 
@@ -128,7 +174,8 @@ QAccessibleInterface* GameWindow::accessibleRoot() const {
 
 void GameWindow::after_input() {
     publish_clipboard();
-    update();
+    pending_.reset();  // drawn before the input
+    input_timer_.start(0);
 }
 
 void GameWindow::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QRasterWindow>
@@ -56,6 +57,7 @@ class GameWindow : public QRasterWindow {
     void after_input();
     void publish_clipboard();
     void schedule(const Frame& frame, double painted_at);
+    void next_frame();
     double frame_interval() const;
 
     ViewPort& view_;
@@ -63,8 +65,14 @@ class GameWindow : public QRasterWindow {
     ScenePainter painter_;
     QTimer frame_timer_;  // the next animation frame
     QTimer wake_timer_;   // the frame's wake-up deadline
+    QTimer input_timer_;  // a frame after input
     bool held_ = false;
     bool painted_ = false;
+    std::optional<Frame> shown_;    // the frame on screen
+    QSize shown_size_;              // the window's size when it was painted
+    std::optional<Frame> pending_;  // drawn by a timer, waiting for its paint event
+    double pending_at_ = 0;
+    QRect pending_area_;  // where the pending frame asked to be painted
 };
 
 }  // namespace tallyrow

@@ -11,6 +11,8 @@
 //   cpu_ms     CPU time of all the program's threads up to that moment (schedstat)
 //   hwm_kib    peak resident memory (VmHWM) at --hold seconds after exec (default 2)
 //   rss_kib, pss_kib  resident and proportional memory at that moment
+//   anon_kib   private anonymous memory at that moment (RssAnon: heap, stacks, relocated data;
+//              what the program itself costs, with no shared library pages)
 //
 // "Painted" is detected with the DAMAGE extension: every drawing into a new top-level window
 // (shared-memory images, XRender, core drawing) reports damage, and after each report the
@@ -233,12 +235,13 @@ int main(int argc, char** argv) {
         poll(&p, 1, 20);
     }
 
-    long hwm = -1, rss = -1, pss = -1;
+    long hwm = -1, rss = -1, pss = -1, anon = -1;
     if (!exited) {
         const double until = t0 + hold_s * 1e3;
         while (now_ms() < until) usleep(static_cast<useconds_t>((until - now_ms()) * 1e3) + 1);
         hwm = status_kib(pid, "VmHWM");
         rss = status_kib(pid, "VmRSS");
+        anon = status_kib(pid, "RssAnon");
         pss = pss_kib(pid);
         kill(pid, SIGTERM);
         for (int tries = 0; tries < 200; ++tries) {
@@ -253,8 +256,10 @@ int main(int argc, char** argv) {
             waitpid(pid, nullptr, 0);
         }
     }
-    std::printf("mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kib=%ld rss_kib=%ld pss_kib=%ld\n",
-                mapped_ms, painted_ms, painted_cpu, hwm, rss, pss);
+    std::printf(
+        "mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kib=%ld rss_kib=%ld pss_kib=%ld "
+        "anon_kib=%ld\n",
+        mapped_ms, painted_ms, painted_cpu, hwm, rss, pss, anon);
     XCloseDisplay(dpy);
     return painted_ms >= 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/view/board.hpp"
+#include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
 #include "game/view/panel_layout.hpp"
 #include "game/view/screens.hpp"
@@ -23,7 +24,10 @@ constexpr std::array<const char*, HELP_ROWS> SENTENCES = {
     "When the row adds up, the sign turns green: 42\u00A0\u2212\u00A07\u00A0=\u00A035.",
 };
 
-// The moment in the cycle when the last example's sign turns green.
+// The moments of the cycle: the blocks move from MOVE_FROM for MOVE_SECONDS, and the last
+// example's sign turns green at SOLVED_AT. Between them the picture stands still.
+constexpr double MOVE_FROM = 0.4;
+constexpr double MOVE_SECONDS = 0.9;
 constexpr double SOLVED_AT = 1.5;
 
 struct Illustration {
@@ -131,9 +135,19 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     // A clock that went backwards restarts the cycle rather than running it in reverse.
     if (!clocks.help_since || frame.now < *clocks.help_since) clocks.help_since = frame.now;
     const double c = std::fmod(frame.now - *clocks.help_since, HELP_CYCLE_SECONDS);
-    const double t = std::clamp((c - 0.4) / 0.9, 0.0, 1.0);
+    const double t = std::clamp((c - MOVE_FROM) / MOVE_SECONDS, 0.0, 1.0);
     const auto q = static_cast<float>((3 - 2 * t) * t * t);
-    frame.animate = true;
+    // Frames only while the blocks move; otherwise a wake-up for the next change of the picture
+    // (the move, the green sign, the start of the next cycle), so a still panel costs nothing.
+    if (c < MOVE_FROM) {
+        frame.wake.schedule_wake(MOVE_FROM - c);
+    } else if (c < MOVE_FROM + MOVE_SECONDS) {
+        frame.animate = true;
+    } else if (c < SOLVED_AT) {
+        frame.wake.schedule_wake(SOLVED_AT - c);
+    } else {
+        frame.wake.schedule_wake(HELP_CYCLE_SECONDS - c);
+    }
 
     const Layout& lay = frame.layout;
     draw_title(frame);

@@ -41,12 +41,14 @@ struct BoxElement {
     float radius = 0;
     float border_width = 0;
     Color border;
+    friend bool operator==(const BoxElement&, const BoxElement&) = default;
 };
 
 // A closed polygon filled with the non-zero winding rule.
 struct PolygonElement {
     std::vector<Point> points;
     Color fill;
+    friend bool operator==(const PolygonElement&, const PolygonElement&) = default;
 };
 
 enum class HAlign : uint8_t { Left, Center, Right };
@@ -63,6 +65,7 @@ struct TextElement {
     HAlign h_align = HAlign::Center;
     VAlign v_align = VAlign::Center;
     bool wrap = false;
+    friend bool operator==(const TextElement&, const TextElement&) = default;
 };
 
 // A soft shadow under a rounded rectangle, as a CSS box-shadow.
@@ -74,18 +77,25 @@ struct ShadowElement {
     float blur = 0;
     float spread = 0;
     Color color;
+    friend bool operator==(const ShadowElement&, const ShadowElement&) = default;
 };
 
 // Groups: everything between a push and its pop is clipped to the rectangle, or drawn at the
 // opacity (multiplied with enclosing groups).
 struct PushClip {
     Rect rect;
+    friend bool operator==(const PushClip&, const PushClip&) = default;
 };
-struct PopClip {};
+struct PopClip {
+    friend bool operator==(const PopClip&, const PopClip&) = default;
+};
 struct PushOpacity {
     float opacity = 1;
+    friend bool operator==(const PushOpacity&, const PushOpacity&) = default;
 };
-struct PopOpacity {};
+struct PopOpacity {
+    friend bool operator==(const PopOpacity&, const PopOpacity&) = default;
+};
 
 using Element = std::variant<BoxElement, PolygonElement, TextElement, ShadowElement, PushClip,
                              PopClip, PushOpacity, PopOpacity>;

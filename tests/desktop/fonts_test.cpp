@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
@@ -34,6 +37,37 @@ TEST(FontsTest, MeasuredWidthsScaleWithSizeAndWeight) {
     EXPECT_NEAR(measure.width("8", 30.5f, 500), one * 30.5f / 20, one / 20 * 0.5f + 0.01f);
     EXPECT_GT(measure.width("Tallyrow", 20, 700), measure.width("Tallyrow", 20, 500));
     EXPECT_EQ(measure.width("", 20, 500), 0.0f);
+}
+
+// The empty font configuration has to come before the text system reads the system's, so it is
+// tried in a child process of its own: there the font database then holds Inter and nothing else.
+TEST(FontsDeathTest, EmptyConfigurationLeavesOnlyTheBundledFaces) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool empty = use_bundled_fonts_only();
+            const bool registered = !register_fonts();
+            // Besides Inter's own names, only the generic names Qt always provides.
+            QStringList others = QFontDatabase::families();
+            others.removeIf([](const QString& family) {
+                return family.startsWith("Inter") || family == "Monospace" ||
+                       family == "Sans Serif" || family == "Serif";
+            });
+            std::fprintf(stderr, "empty %d registered %d others [%s]\n", empty, registered,
+                         others.join(", ").toUtf8().constData());
+            const QFontInfo info(scene_font(20, 700, 96));
+            std::exit(empty && registered && others.isEmpty() && info.family() == "Inter" &&
+                              info.weight() == 700
+                          ? 0
+                          : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(FontsTest, ConfigurationChosenByTheUserIsKept) {
+    qputenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf");
+    EXPECT_FALSE(use_bundled_fonts_only());
+    qunsetenv("FONTCONFIG_FILE");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/view/panel_layout.hpp"
@@ -24,11 +25,13 @@ class HelpPanelTest : public PanelTest {
     bool sign_is_green(const Frame& frame) const { return fills_with(frame, view->theme().solved); }
 };
 
-TEST_F(HelpPanelTest, AnimatesWhileShownAndStopsOnceClosed) {
+TEST_F(HelpPanelTest, SleepsUntilItsPictureChangesAndStopsOnceClosed) {
     start();
     open_help();
     Frame frame = draw();
-    EXPECT_TRUE(frame.wants_animation_frame);
+    EXPECT_FALSE(frame.wants_animation_frame) << "nothing moves before 0.4 s";
+    ASSERT_TRUE(frame.wake_at);
+    EXPECT_NEAR(*frame.wake_at, now + 0.4, 1e-9);
     const TextElement* title = find_text(frame, "How to play");
     ASSERT_TRUE(title);
     EXPECT_FLOAT_EQ(title->size,
@@ -42,6 +45,45 @@ TEST_F(HelpPanelTest, AnimatesWhileShownAndStopsOnceClosed) {
     frame = draw_at(now + 1);
     EXPECT_FALSE(frame.wants_animation_frame);
     EXPECT_FALSE(frame.wake_at);
+}
+
+// Frames while the blocks move (0.4 s to 1.3 s into each cycle); otherwise one wake-up when the
+// picture next changes: the move, the green sign at 1.5 s, the next cycle at 3 s.
+TEST_F(HelpPanelTest, DrawsFramesOnlyWhileTheBlocksMove) {
+    start();
+    open_help();
+    const double opened = now;
+    struct Case {
+        double at;  // seconds since opening
+        bool animates;
+        double wake;  // seconds since opening; < 0: none
+    };
+    for (const Case& c :
+         {Case{0.0, false, 0.4}, Case{0.25, false, 0.4}, Case{0.4, true, -1}, Case{1.0, true, -1},
+          Case{1.29, true, -1}, Case{1.31, false, 1.5}, Case{1.5, false, 3.0},
+          Case{2.9, false, 3.0}, Case{3.05, false, 3.4}, Case{3.5, true, -1}}) {
+        const Frame frame = draw_at(opened + c.at);
+        EXPECT_EQ(frame.wants_animation_frame, c.animates) << "at " << c.at << " s";
+        if (c.wake < 0) {
+            EXPECT_FALSE(frame.wake_at) << "at " << c.at << " s";
+        } else {
+            ASSERT_TRUE(frame.wake_at) << "at " << c.at << " s";
+            EXPECT_NEAR(*frame.wake_at, opened + c.wake, 1e-9) << "at " << c.at << " s";
+        }
+    }
+}
+
+// What the sleeping panel leaves out would have looked the same as the frame before it.
+TEST_F(HelpPanelTest, PictureStandsStillBetweenTheMoments) {
+    start();
+    open_help();
+    const double opened = now;
+    for (const auto& [from, to] :
+         {std::pair{0.0, 0.39}, std::pair{1.31, 1.49}, std::pair{1.5, 2.99}}) {
+        EXPECT_EQ(draw_at(opened + from).elements, draw_at(opened + to).elements)
+            << from << " s to " << to << " s";
+    }
+    EXPECT_NE(draw_at(opened + 1.49).elements, draw_at(opened + 1.5).elements);
 }
 
 // Sentences may hold no-break spaces to keep their sums together; they read as plain spaces.
