@@ -355,33 +355,28 @@ bool GameView::perform(const MoveStep& step, double now) {
 }
 
 bool GameView::undo(double now) {
+    return step_through(undo_, redo_, true, now);
+}
+
+bool GameView::redo(double now) {
+    return step_through(redo_, undo_, false, now);
+}
+
+// Takes the latest step off `from`, makes it (backwards for an undo) and keeps it on `to`.
+bool GameView::step_through(std::vector<MoveStep>& from, std::vector<MoveStep>& to, bool backwards,
+                            double now) {
     follow_puzzle();
-    if (undo_.empty()) return false;
-    const MoveStep step = undo_.back();
-    undo_.pop_back();
-    if (!perform(MoveStep{step.token, step.to, step.from}, now)) {
+    if (from.empty()) return false;
+    const MoveStep step = from.back();
+    from.pop_back();
+    if (!perform(backwards ? MoveStep{step.token, step.to, step.from} : step, now)) {
         // The board no longer matches the step: the history is of no use any more.
         undo_.clear();
         redo_.clear();
         return false;
     }
     follow_puzzle();
-    if (state_.phase == Phase::Playing) redo_.push_back(step);
-    return true;
-}
-
-bool GameView::redo(double now) {
-    follow_puzzle();
-    if (redo_.empty()) return false;
-    const MoveStep step = redo_.back();
-    redo_.pop_back();
-    if (!perform(step, now)) {
-        undo_.clear();
-        redo_.clear();
-        return false;
-    }
-    follow_puzzle();
-    if (state_.phase == Phase::Playing) undo_.push_back(step);
+    if (state_.phase == Phase::Playing) to.push_back(step);
     return true;
 }
 

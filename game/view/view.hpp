@@ -134,6 +134,8 @@ class GameView {
     bool perform(const MoveStep& step, double now);
     bool undo(double now);
     bool redo(double now);
+    bool step_through(std::vector<MoveStep>& from, std::vector<MoveStep>& to, bool backwards,
+                      double now);
     void remember_move(const std::vector<Slot>& before, uint64_t slot_id, Outcome outcome);
     void follow_puzzle();
     // focus.cpp
