@@ -56,7 +56,9 @@ TEST(FontsDeathTest, EmptyConfigurationLeavesOnlyTheBundledFaces) {
             std::fprintf(stderr, "empty %d registered %d others [%s]\n", empty, registered,
                          others.join(", ").toUtf8().constData());
             const QFontInfo info(scene_font(20, 700, 96));
-            std::exit(empty && registered && others.isEmpty() && info.family() == "Inter" &&
+            // _Exit: the probe ends here, without the leak check that would count the font
+            // database the toolkit never tears down in a process ended this way.
+            std::_Exit(empty && registered && others.isEmpty() && info.family() == "Inter" &&
                               info.weight() == 700
                           ? 0
                           : 1);

@@ -19,7 +19,9 @@ namespace tallyrow {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t DEFAULT_EVENTS = 30000;
+// Enough for a storm that starts with a full history to find its way out to every screen, now
+// that a press on a list row only taps once the pointer comes up close by.
+constexpr uint64_t DEFAULT_EVENTS = 60000;
 #else
 constexpr uint64_t DEFAULT_EVENTS = 100000;
 #endif
