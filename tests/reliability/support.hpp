@@ -15,20 +15,10 @@
 namespace tallyrow::reliability {
 
 // The store tests' temporary directory and environment guard serve here too.
+using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testing::write_file;
 
 // A count taken from the environment, so a long run needs no rebuild; `fallback` otherwise.
 inline uint64_t env_count(const char* name, uint64_t fallback) {

@@ -21,18 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::LogCapture;
+using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
-
-void write_file(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::write_file;
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;

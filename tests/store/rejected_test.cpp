@@ -20,20 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LogCapture;
+using testing::read_file;
 using testing::TempDir;
+using testing::write_file;
 
 constexpr uint64_t TODAY = 20000;
 constexpr double NOON = TODAY * 86400.0 + 43200.0;
-
-void write_file(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Puzzle puzzle_427() {
     return Puzzle{{4, 2, 7},
