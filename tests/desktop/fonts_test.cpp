@@ -4,10 +4,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QResource>
 #include <QStringList>
+
+#include "desktop/game_port.hpp"
+#include "desktop/samples.hpp"
+#include "game/store/host.hpp"
+#include "game/view/theme.hpp"
 
 namespace tallyrow {
 namespace {
@@ -70,6 +83,140 @@ TEST(FontsTest, ConfigurationChosenByTheUserIsKept) {
     qputenv("FONTCONFIG_FILE", "/nonexistent/fonts.conf");
     EXPECT_FALSE(use_bundled_fonts_only());
     qunsetenv("FONTCONFIG_FILE");
+}
+
+// Debian's fonts-inter, which the bundled faces are cut from.
+const char* const DEBIAN_INTER = "/usr/share/fonts/opentype/inter/Inter-%1.otf";
+const char* const WEIGHTS[] = {"Medium", "Bold"};
+
+QByteArray bundled_face(const char* weight) {
+    const QResource resource(QStringLiteral(":/tallyrow/fonts/Inter-%1.otf").arg(weight));
+    return resource.uncompressedData();
+}
+
+QByteArray debian_face(const char* weight) {
+    QFile file(QString::fromLatin1(DEBIAN_INTER).arg(weight));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every text of every screen, as the view draws them, also while help and settings animate.
+std::vector<std::string> drawn_texts() {
+    std::vector<std::string> texts;
+    for (const char* scene : {"board", "solved", "drag", "menu", "help", "settings", "history"}) {
+        auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        auto state = sample_state(scene, *clock);
+        if (!state) continue;
+        GamePort game(std::make_unique<MemoryHost>(), std::move(*state), theme_by_name("autumn"),
+                      std::move(clock));
+        for (double t = 0; t < 3; t += 0.25) {
+            for (const Element& element : game.draw(430, 860, 1000 + t).elements) {
+                if (const auto* text = std::get_if<TextElement>(&element)) {
+                    texts.push_back(text->text);
+                }
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(FontsTest, TheBundledFacesHoldEveryCharacterTheScreensDraw) {
+    const std::vector<std::string> texts = drawn_texts();
+    std::set<char32_t> characters;
+    for (const std::string& text : texts) {
+        for (const char32_t c : QString::fromStdString(text).toStdU32String()) characters.insert(c);
+    }
+    ASSERT_GT(texts.size(), 50u);
+    EXPECT_TRUE(characters.count(U'\u2212') && characters.count(U'\u00B7'));  // − and ·
+    for (const char* weight : WEIGHTS) {
+        const QRawFont face(bundled_face(weight), 20);
+        ASSERT_TRUE(face.isValid()) << weight;
+        for (const char32_t c : characters) {
+            EXPECT_TRUE(face.supportsCharacter(c)) << weight << " lacks U+" << std::hex << static_cast<uint32_t>(c);
+        }
+    }
+}
+
+TEST(FontsTest, TheBundledGlyphsAreDebiansInter) {
+    for (const char* weight : WEIGHTS) {
+        const QByteArray full = debian_face(weight);
+        if (full.isEmpty()) GTEST_SKIP() << "Debian's fonts-inter is not installed";
+        const QRawFont ours(bundled_face(weight), 64, QFont::PreferNoHinting);
+        const QRawFont theirs(full, 64, QFont::PreferNoHinting);
+        ASSERT_TRUE(ours.isValid() && theirs.isValid()) << weight;
+        EXPECT_EQ(ours.familyName(), theirs.familyName());
+        EXPECT_EQ(ours.styleName(), theirs.styleName());
+        EXPECT_EQ(ours.ascent(), theirs.ascent());
+        EXPECT_EQ(ours.descent(), theirs.descent());
+        EXPECT_EQ(ours.leading(), theirs.leading());
+        EXPECT_EQ(ours.unitsPerEm(), theirs.unitsPerEm());
+        int compared = 0;
+        for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x7E},
+                                          {0xA0, 0xFF},
+                                          {0x2000, 0x206F},
+                                          {0x2190, 0x21FF},
+                                          {0x2200, 0x22FF}}) {
+            for (char32_t c = first; c <= last; ++c) {
+                if (!theirs.supportsCharacter(c)) continue;
+                ASSERT_TRUE(ours.supportsCharacter(c)) << weight << " lacks U+" << std::hex << static_cast<uint32_t>(c);
+                const QString text = QString::fromUcs4(&c, 1);
+                const auto our_glyphs = ours.glyphIndexesForString(text);
+                const auto their_glyphs = theirs.glyphIndexesForString(text);
+                ASSERT_EQ(our_glyphs.size(), 1);
+                ASSERT_EQ(their_glyphs.size(), 1);
+                EXPECT_EQ(ours.pathForGlyph(our_glyphs[0]), theirs.pathForGlyph(their_glyphs[0]))
+                    << weight << " U+" << std::hex << static_cast<uint32_t>(c);
+                EXPECT_EQ(ours.advancesForGlyphIndexes(our_glyphs),
+                          theirs.advancesForGlyphIndexes(their_glyphs))
+                    << weight << " U+" << std::hex << static_cast<uint32_t>(c);
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 250) << weight;
+    }
+}
+
+// Kerning and shaping: every text the screens draw measures the same with the bundled faces as
+// with Debian's. In a child with the empty configuration, so that no other Inter takes part.
+TEST(FontsDeathTest, TextsMeasureAsWithDebiansInter) {
+    if (debian_face("Medium").isEmpty()) GTEST_SKIP() << "Debian's fonts-inter is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool ready = use_bundled_fonts_only() && !register_fonts();
+            const std::vector<std::string> texts = drawn_texts();
+            const FontTextMeasure measure;
+            auto widths = [&] {
+                std::vector<float> result;
+                for (const std::string& text : texts) {
+                    for (const float size : {13.0f, 20.0f, 37.5f}) {
+                        for (const uint16_t weight : {500, 700}) {
+                            result.push_back(measure.width(text, size, weight));
+                        }
+                    }
+                }
+                return result;
+            };
+            const std::vector<float> ours = widths();
+            QFontDatabase::removeAllApplicationFonts();
+            bool added = true;
+            for (const char* weight : WEIGHTS) {
+                added = QFontDatabase::addApplicationFontFromData(debian_face(weight)) >= 0 && added;
+            }
+            const std::vector<float> theirs = widths();
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+                if (ours[i] != theirs[i]) {
+                    if (++differing <= 5) {
+                        std::fprintf(stderr, "\"%s\": %g vs %g\n", texts[i / 6].c_str(), ours[i],
+                                     theirs[i]);
+                    }
+                }
+            }
+            std::fprintf(stderr, "ready %d added %d texts %zu differing %zu\n", ready, added,
+                         texts.size(), differing);
+            std::_Exit(ready && added && ours.size() == theirs.size() && differing == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
