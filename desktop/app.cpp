@@ -106,7 +106,6 @@ int run_application(int& argc, char** argv, const std::optional<std::string>& li
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyrow"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(application_id()));
-    QGuiApplication::setWindowIcon(application_icon());
 
     std::unique_ptr<ViewPort> view;
     std::unique_ptr<GameWindow> window;
@@ -137,7 +136,11 @@ int run_application(int& argc, char** argv, const std::optional<std::string>& li
         if (!window) {
             failed = true;
             QCoreApplication::exit(1);
+            return;
         }
+        // Reading and converting the icons costs a few milliseconds that the first frame need
+        // not wait for; the window lists pick up the icon when it is set.
+        window->after_first_paint([] { QGuiApplication::setWindowIcon(application_icon()); });
     });
     const int status = app.exec();
     window.reset();

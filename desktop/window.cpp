@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include <QAccessible>
 #include <QClipboard>
@@ -114,6 +115,7 @@ void GameWindow::paintEvent(QPaintEvent* event) {
     sync_accessibility(*this);
     if (!painted_) {
         painted_ = true;
+        if (after_first_paint_) QTimer::singleShot(0, this, std::exchange(after_first_paint_, {}));
         game_logger()->debug("first frame painted ({}x{}, {} elements)", width(), height(),
                              shown_->elements.size());
     }

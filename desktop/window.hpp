@@ -42,6 +42,8 @@ class GameWindow : public QRasterWindow {
     void focus_node(std::size_t index);
     void place_caret(std::size_t offset);
     QAccessibleInterface* accessibleRoot() const override;
+    // Work that can wait until the window shows its first frame, run once just after it.
+    void after_first_paint(std::function<void()> task) { after_first_paint_ = std::move(task); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +70,7 @@ class GameWindow : public QRasterWindow {
     QTimer input_timer_;  // a frame after input
     bool held_ = false;
     bool painted_ = false;
+    std::function<void()> after_first_paint_;
     std::optional<Frame> shown_;    // the frame on screen
     QSize shown_size_;              // the window's size when it was painted
     std::optional<Frame> pending_;  // drawn by a timer, waiting for its paint event

@@ -131,8 +131,9 @@ case "$case_name" in
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     window=$(window_of "$first")
-    icon=$(xprop -id "$window" _NET_WM_ICON)
-    [[ "$icon" == *"Icon ("* ]] || fail "the window has no _NET_WM_ICON: $icon"
+    # The icon is set just after the first frame.
+    wait_for 10 '[[ "$(xprop -id "$window" _NET_WM_ICON)" == *"Icon ("* ]]' ||
+      fail "the window has no _NET_WM_ICON: $(xprop -id "$window" _NET_WM_ICON)"
     hand_over second "$link"
     # The running game opened the link and saved it before it answered.
     wait_for 10 'grep -q "\"digits\":\[4,2,7,1\]" "$document" 2>/dev/null' ||

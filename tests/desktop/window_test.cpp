@@ -104,6 +104,25 @@ TEST_F(WindowTest, OpensTitledWithItsMinimumAndPaintsTheViewsFrame) {
     EXPECT_EQ(image.pixel(30, 30) & 0xffffff, 0xff0000u);
 }
 
+TEST(WindowFirstPaintTest, WorkDeferredToTheFirstFrameRunsOnceAfterIt) {
+    RecordingView view;
+    auto window = open_window(view, WindowSettings{{300, 500}, {0, 0}, WINDOW_MINIMUM});
+    ASSERT_NE(window, nullptr);
+    int runs = 0;
+    int draws_before_run = -1;
+    window->after_first_paint([&] {
+        ++runs;
+        draws_before_run = view.draws;
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(runs == 1, 5000);
+    EXPECT_GE(draws_before_run, 1);
+    window->update();
+    QTRY_VERIFY_WITH_TIMEOUT(view.draws > draws_before_run, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WindowTest, PointerSequenceReachesTheViewInLogicalPixels) {
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(40, 50));
     EXPECT_TRUE(window->pointer_held());
