@@ -109,9 +109,15 @@ const QImage& measure_device() {
 FontTextMeasure::FontTextMeasure() : dpi_(measure_device().logicalDpiY()) {}
 
 float FontTextMeasure::width(std::string_view text, float size, uint16_t weight) const {
+    Key key{std::string(text), size, weight};
+    if (const auto it = widths_.find(key); it != widths_.end()) return it->second;
     const QFontMetricsF metrics(scene_font(size, weight, dpi_), &measure_device());
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return static_cast<float>(metrics.horizontalAdvance(qtext));
+    const auto width = static_cast<float>(metrics.horizontalAdvance(qtext));
+    // Texts that change (times, counts) would pile up: start afresh now and then.
+    if (widths_.size() >= 4096) widths_.clear();
+    widths_.emplace(std::move(key), width);
+    return width;
 }
 
 }  // namespace tallyrow

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -40,6 +42,14 @@ class FontTextMeasure final : public TextMeasure {
 
   private:
     qreal dpi_;
+    // Every frame lays its labels out again, mostly the same texts: shaping them once is enough.
+    struct Key {
+        std::string text;
+        float size;
+        uint16_t weight;
+        auto operator<=>(const Key&) const = default;
+    };
+    mutable std::map<Key, float> widths_;
 };
 
 }  // namespace tallyrow

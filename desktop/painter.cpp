@@ -178,6 +178,8 @@ void ScenePainter::paint(QPainter& root, const Frame& frame, float width, float 
     // Keep the texts of the previous frame only.
     previous_texts_ = std::move(texts_);
     texts_.clear();
+    previous_widths_ = std::move(widths_);
+    widths_.clear();
     root.save();
     root.setRenderHint(QPainter::Antialiasing);
     root.setRenderHint(QPainter::TextAntialiasing);
@@ -457,13 +459,10 @@ QRectF ScenePainter::element_bounds(const Element& e, qreal dpi) {
     } else if (const auto* t = std::get_if<TextElement>(&e)) {
         // The box, widened to the text's own extent when it overflows, plus room for
         // glyph overhangs.
-        const QFontMetricsF metrics(font(t->size, t->weight, dpi));
-        const QStringList lines = qtext(t->text).split(QChar::LineSeparator);
-        qreal widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const Extent extent = text_extent(*t, dpi);
+        const qreal widest = extent.widest;
         const qreal w = t->wrap ? t->box.w : std::max<qreal>(widest, t->box.w);
-        qreal count = lines.size();
+        qreal count = static_cast<qreal>(extent.lines);
         if (t->wrap && t->box.w > 0) count += std::ceil(widest / t->box.w);
         const qreal h = std::max<qreal>(count * line_height(*t), t->box.h);
         const qreal x = t->box.x + align_offset(t->h_align, t->box.w - w);
@@ -476,6 +475,25 @@ QRectF ScenePainter::element_bounds(const Element& e, qreal dpi) {
                 .adjusted(-grow, -grow, grow, grow);
     }
     return r;
+}
+
+ScenePainter::Extent ScenePainter::text_extent(const TextElement& t, qreal dpi) {
+    WidthKey key{t.text, t.size, t.weight, dpi};
+    if (const auto it = widths_.find(key); it != widths_.end()) return it->second;
+    Extent extent;
+    if (const auto it = previous_widths_.find(key); it != previous_widths_.end()) {
+        extent = it->second;
+    } else {
+        const QFontMetricsF metrics(font(t.size, t.weight, dpi));
+        const QStringList lines = qtext(t.text).split(QChar::LineSeparator);
+        extent.lines = lines.size();
+        for (const QString& line : lines)
+            extent.widest = std::max(extent.widest, metrics.horizontalAdvance(line));
+    }
+    // Frames compared but never painted do not rotate the generations: stay bounded anyway.
+    if (widths_.size() > 4096) widths_.clear();
+    widths_.emplace(std::move(key), extent);
+    return extent;
 }
 
 QRectF ScenePainter::group_bounds(const Frame& frame, size_t push_index, qreal dpi) {

@@ -71,6 +71,23 @@ class ScenePainter {
     };
     const LaidOut& laid_out(const TextElement& text, qreal dpi, QPaintDevice* device);
     std::map<TextKey, LaidOut> texts_, previous_texts_;
+
+    // A text's widest line and its number of lines, for the bounds of layers and of changed
+    // areas: they are taken for every layer and every compared frame, and the texts rarely change
+    // between frames.
+    struct Extent {
+        qreal widest = 0;
+        qsizetype lines = 1;
+    };
+    struct WidthKey {
+        std::string text;
+        float size;
+        uint16_t weight;
+        qreal dpi;
+        auto operator<=>(const WidthKey&) const = default;
+    };
+    Extent text_extent(const TextElement& text, qreal dpi);
+    std::map<WidthKey, Extent> widths_, previous_widths_;
 };
 
 // Renders one frame into a new image of width × height logical pixels at the device pixel ratio.

@@ -52,6 +52,20 @@ TEST(FontsTest, MeasuredWidthsScaleWithSizeAndWeight) {
     EXPECT_EQ(measure.width("", 20, 500), 0.0f);
 }
 
+TEST(FontsTest, RememberedWidthsStayTheWidthsAFreshMeasureTakes) {
+    ASSERT_EQ(register_fonts(), std::nullopt);
+    const FontTextMeasure busy;
+    // More texts than it keeps, so it starts afresh on the way.
+    for (int i = 0; i < 5000; ++i) busy.width(std::to_string(i) + " solved", 20, 500);
+    const FontTextMeasure fresh;
+    for (const char* text : {"4999 solved", "12 solved", "Tallyrow", "0 solved"}) {
+        for (const uint16_t weight : {500, 700}) {
+            EXPECT_EQ(busy.width(text, 20, weight), fresh.width(text, 20, weight)) << text;
+            EXPECT_EQ(busy.width(text, 20, weight), busy.width(text, 20, weight)) << text;
+        }
+    }
+}
+
 // The empty font configuration has to come before the text system reads the system's, so it is
 // tried in a child process of its own: there the font database then holds Inter and nothing else.
 TEST(FontsDeathTest, EmptyConfigurationLeavesOnlyTheBundledFaces) {
@@ -184,8 +198,9 @@ TEST(FontsDeathTest, TextsMeasureAsWithDebiansInter) {
         {
             const bool ready = use_bundled_fonts_only() && !register_fonts();
             const std::vector<std::string> texts = drawn_texts();
-            const FontTextMeasure measure;
+            // A measure of its own for each set of faces: a measure keeps what it measured.
             auto widths = [&] {
+                const FontTextMeasure measure;
                 std::vector<float> result;
                 for (const std::string& text : texts) {
                     for (const float size : {13.0f, 20.0f, 37.5f}) {
