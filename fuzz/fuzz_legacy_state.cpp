@@ -40,6 +40,8 @@ const fs::path& private_dir() {
 // The members of the text when it is exactly one JSON object of strings, later duplicates winning.
 std::optional<nlohmann::json> plain_object(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;  // the plain parser skips a BOM
+    // ... and stops at a NUL byte, while the store refuses a document that holds one.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     for (const auto& item : doc.items()) {
