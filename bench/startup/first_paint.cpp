@@ -17,6 +17,10 @@
 // "Painted" is detected with the DAMAGE extension: every drawing into a new top-level window
 // (shared-memory images, XRender, core drawing) reports damage, and after each report the
 // window's contents are read back and checked. Nothing polls: the X connection is waited on.
+// The window is not read back when it is mapped, only after drawing is reported: the server
+// answers one client at a time, and reading a whole window while the program draws its first
+// frame held that frame back by 5 to 35 ms (more for a larger window), which timed the probe,
+// not the program.
 //
 // Build: g++ -O2 -std=c++20 first_paint.cpp -o first_paint -lX11 -lXdamage
 #include <X11/Xatom.h>
@@ -186,6 +190,7 @@ int main(int argc, char** argv) {
     if (pid < 0) return 1;
 
     std::set<Window> created;  // top-level windows created since the start
+    std::set<Window> drawn_unmapped;  // drawing was reported before the window was mapped
     std::map<Window, double> mapped;
     double mapped_ms = -1, painted_ms = -1, painted_cpu = -1;
     auto check = [&](Window w) {
@@ -218,10 +223,11 @@ int main(int argc, char** argv) {
                 if (const auto owner = window_pid(dpy, w); owner && *owner != pid) continue;
                 mapped[w] = now_ms() - t0;
                 if (mapped_ms < 0) mapped_ms = mapped[w];
-                check(w);
+                if (drawn_unmapped.count(w)) check(w);
             } else if (ev.type == damage_event + XDamageNotify) {
                 const auto* d = reinterpret_cast<XDamageNotifyEvent*>(&ev);
                 XDamageSubtract(dpy, d->damage, None, None);
+                if (!mapped.count(d->drawable)) drawn_unmapped.insert(d->drawable);
                 check(d->drawable);
             }
         }
