@@ -4,13 +4,18 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -28,6 +33,24 @@ int milliseconds_until(double seconds) {
     const double ms = std::ceil(seconds * 1000.0);
     if (!(ms > 0)) return 0;
     return static_cast<int>(std::min(ms, static_cast<double>(INT_MAX)));
+}
+
+// A new window surface is fresh memory that the first frame's background touches page by page,
+// with a fault for each: on a virtual machine that was half of the first frame's time (4-6 ms
+// of 8-10 for a 430x860 window). Asking for all of it in one call takes about 2 ms less; the
+// pixels are left as they are.
+void prefault(const QImage& surface) {
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(surface.constBits());
+    if (start == 0 || page == 0 || (page & (page - 1)) != 0) return;
+    const uintptr_t begin = start & ~(page - 1);
+    const uintptr_t end = start + static_cast<uintptr_t>(surface.sizeInBytes());
+    // Failing (an older kernel) only leaves the faults to happen as before.
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
 }
 
 Point logical(const QPointF& p) {
@@ -104,6 +127,17 @@ void GameWindow::paintEvent(QPaintEvent* event) {
         frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
     }
     QPainter painter(this);
+    // The engine paints on the window's surface, an image for a raster window.
+    if (const auto* surface =
+            painter.paintEngine() != nullptr
+                ? dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice())
+                : nullptr;
+        surface != nullptr &&
+        (surface->constBits() != surface_bits_ || surface->sizeInBytes() != surface_bytes_)) {
+        surface_bits_ = surface->constBits();
+        surface_bytes_ = surface->sizeInBytes();
+        prefault(*surface);
+    }
     // Only the asked-for region reaches the screen; what lies outside it stays as it was.
     painter.setClipRegion(event->region());
     painter_.paint(painter, frame, static_cast<float>(width()), static_cast<float>(height()));

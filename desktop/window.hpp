@@ -70,6 +70,9 @@ class GameWindow : public QRasterWindow {
     QTimer input_timer_;  // a frame after input
     bool held_ = false;
     bool painted_ = false;
+    // The window surface last prefaulted (it changes when the window is resized).
+    const uchar* surface_bits_ = nullptr;
+    qsizetype surface_bytes_ = 0;
     std::function<void()> after_first_paint_;
     std::optional<Frame> shown_;    // the frame on screen
     QSize shown_size_;              // the window's size when it was painted
