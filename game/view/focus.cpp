@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/view/board.hpp"
-#include "game/view/history_layout.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/history_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 

@@ -11,10 +11,10 @@
 #include "game/state/settings.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
-#include "game/view/history_layout.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/label.hpp"
-#include "game/view/menu.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/menu.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 
 namespace tallyrow {

@@ -9,7 +9,7 @@
 #include "game/store/documents.hpp"
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 
 namespace tallyrow {
 

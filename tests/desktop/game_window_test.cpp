@@ -31,9 +31,9 @@
 #include "game/store/filestore.hpp"
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
-#include "game/view/history_layout.hpp"
-#include "game/view/menu.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/history_layout.hpp"
+#include "game/view/panels/menu.hpp"
+#include "game/view/panels/panel_layout.hpp"
 
 namespace tallyrow {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 #include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow {

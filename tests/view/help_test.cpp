@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "panel_support.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/store/host.hpp"
-#include "game/view/history_layout.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
 

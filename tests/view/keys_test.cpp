@@ -11,7 +11,7 @@
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"

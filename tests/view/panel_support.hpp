@@ -10,7 +10,7 @@
 
 #include "game/store/host.hpp"
 #include "game/view/layout.hpp"
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/state/settings.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "panel_support.hpp"
 

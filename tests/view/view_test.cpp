@@ -10,7 +10,7 @@
 
 #include "game/store/documents.hpp"
 #include "game/view/board.hpp"
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 #include "tests/view/fixed_measure.hpp"
 
 namespace tallyrow {

@@ -1,4 +1,4 @@
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
-#include "game/view/history_layout.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/label.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"

@@ -1,4 +1,4 @@
-#include "game/view/menu.hpp"
+#include "game/view/panels/menu.hpp"
 
 #include <algorithm>
 #include <string>

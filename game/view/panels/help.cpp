@@ -7,7 +7,7 @@
 #include "game/view/board.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
-#include "game/view/panel_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 
 namespace tallyrow {
