@@ -69,7 +69,7 @@ std::vector<Node> GameView::build_nodes() const {
     if (notice_until_) {
         Node notice;
         notice.role = NodeRole::Label;
-        notice.name = "Link copied";
+        notice.name = tr("Link copied");
         notice.rect = copy_notice_box(layout);
         notice.group = list.empty() ? 0 : list.back().group + 1;
         list.push_back(std::move(notice));

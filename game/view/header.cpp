@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -53,8 +54,8 @@ void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
     draw_count_badge(out, badge, skipped, theme.operator_block, theme.window, theme.window);
 }
 
-void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill, Color border,
-                      Color text) {
+void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill,
+                      Color border, Color text) {
     const float D = badge.w;
     out.emplace_back(BoxElement{badge, fill, D / 2, 0.08f * D, border});
     TextElement n;
@@ -93,6 +94,14 @@ std::optional<std::size_t> board_header_button_at(Point p, const GameState& stat
     return std::nullopt;
 }
 
+std::string solved_count_text(uint64_t solved) {
+    return fill(tr_plural("{1} solved", "{1} solved", solved), {std::to_string(solved)});
+}
+
+std::string streak_text(uint64_t streak) {
+    return fill(tr_plural("streak of {1}", "streak of {1}", streak), {std::to_string(streak)});
+}
+
 void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme) {
     const float S = layout.header_size();
@@ -101,13 +110,13 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
     std::vector<TextElement> lines;
     if (state.stats.solved != 0) {
-        std::string text = std::to_string(state.stats.solved) + " solved";
+        std::string text = solved_count_text(state.stats.solved);
         const float c = static_cast<float>(text.size());
         lines.push_back(status_line(
             std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
     }
     if (state.stats.streak > 1) {
-        std::string text = "streak of " + std::to_string(state.stats.streak);
+        std::string text = streak_text(state.stats.streak);
         const float c = static_cast<float>(text.size());
         lines.push_back(status_line(
             std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));

@@ -11,11 +11,12 @@
 #include "game/state/settings.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
-#include "game/view/panels/history_layout.hpp"
 #include "game/view/label.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -48,7 +49,8 @@ class NodeList {
 
 std::string number_in_words(int64_t value) {
     if (value >= 0) return std::to_string(value);
-    return "minus " + std::to_string(0 - static_cast<uint64_t>(value));
+    return fill(tr_context("negative number", "minus {1}"),
+                {std::to_string(0 - static_cast<uint64_t>(value))});
 }
 
 // The box of the status texts and panel titles at the top left.
@@ -63,7 +65,8 @@ Rect block_rect(Point at, float edge) {
 }
 
 void add_close(NodeList& list, const Layout& layout) {
-    list.control(NodeRole::Button, "Close", layout.header_buttons[0], control::HeaderButton{0});
+    list.control(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0],
+                 control::HeaderButton{0});
 }
 
 }  // namespace
@@ -71,13 +74,13 @@ void add_close(NodeList& list, const Layout& layout) {
 const char* operator_name(Op op) {
     switch (op) {
         case Op::Mul:
-            return "times";
+            return tr_context("operator", "times").data();
         case Op::Div:
-            return "divided by";
+            return tr_context("operator", "divided by").data();
         case Op::Add:
-            return "plus";
+            return tr_context("operator", "plus").data();
         case Op::Sub:
-            return "minus";
+            return tr_context("operator", "minus").data();
     }
     return "";
 }
@@ -103,19 +106,19 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
 
     const Rect status = top_left_box(layout);
     if (state.stats.solved != 0) {
-        list.add(NodeRole::Label, std::to_string(state.stats.solved) + " solved", status);
+        list.add(NodeRole::Label, solved_count_text(state.stats.solved), status);
     }
     if (state.stats.streak > 1) {
-        list.add(NodeRole::Label, "streak of " + std::to_string(state.stats.streak), status);
+        list.add(NodeRole::Label, streak_text(state.stats.streak), status);
     }
     list.next_group();
 
     // Left to right, as they stand: menu, share, history, skip.
-    static constexpr std::array<const char*, 4> HEADER_NAMES = {"Skip puzzle", "History", "Share",
-                                                                "Menu"};
+    static constexpr std::array<const char*, 4> HEADER_NAMES = {
+        tr_mark("Skip puzzle"), tr_mark("History"), tr_mark("Share"), tr_mark("Menu")};
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
         if (!board_header_button_shown(state, i)) continue;
-        list.control(NodeRole::Button, HEADER_NAMES[i], layout.header_buttons[i],
+        list.control(NodeRole::Button, std::string(tr(HEADER_NAMES[i])), layout.header_buttons[i],
                      control::HeaderButton{static_cast<uint8_t>(i)});
     }
     list.next_group();
@@ -141,10 +144,14 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     const Rect row_rect{x0, layout.row_y, std::max(row_right, target_right) - x0,
                         layout.tail_y + N - layout.row_y};
     std::string sentence = row_in_words(state.row_tokens());
-    sentence += " equals " + number_in_words(state.puzzle.target);
+    sentence = fill(tr("{1} equals {2}"), {sentence, number_in_words(state.puzzle.target)});
     if (state.phase == Phase::Solved) {
-        sentence += ", solved";
-        if (state.taken && *state.taken >= 2.0) sentence += " in " + time_text(*state.taken);
+        sentence += ", ";
+        if (state.taken && *state.taken >= 2.0) {
+            sentence += fill(tr("solved in {1}"), {time_text(*state.taken)});
+        } else {
+            sentence += tr("solved");
+        }
     }
     list.control(NodeRole::Text, std::move(sentence), row_rect, control::Board{});
     list.next_group();
@@ -155,22 +162,22 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     if (state.phase == Phase::Solved) {
         // The arrow under a solved row: the next tap on the board moves on.
         const float w = 2.4f * T;
-        list.control(NodeRole::Button, "Next puzzle", Rect{(W - w) / 2, info.y, w, info.h},
-                     control::Board{});
+        list.control(NodeRole::Button, std::string(tr("Next puzzle")),
+                     Rect{(W - w) / 2, info.y, w, info.h}, control::Board{});
         return list.take();
     }
     std::string line;
-    if (state.daily_of) line = "Daily puzzle";
+    if (state.daily_of) line = tr("Daily puzzle");
     if (state.challenge) {
         if (!line.empty()) line += ", ";
-        line += "time to beat " + time_text(*state.challenge);
+        line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});
     }
     if (!line.empty()) list.add(NodeRole::Label, std::move(line), info);
     if (state.show_total && !state.row.empty()) {
         if (const std::optional<Ratio> value = evaluate(state.row_tokens())) {
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
             list.add(
-                NodeRole::Label, "running total " + display_value(*value),
+                NodeRole::Label, fill(tr("running total {1}"), {display_value(*value)}),
                 Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
         }
     }
@@ -188,12 +195,14 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
     list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
                  control::MenuMain{});
     list.next_group();
-    static constexpr std::array<const char*, 3> NAMES = {"How to play", "Settings", "History"};
+    static constexpr std::array<const char*, 3> NAMES = {tr_mark("How to play"),
+                                                         tr_mark("Settings"), tr_mark("History")};
     static constexpr std::array<control::MenuChoice, 3> CHOICES = {control::MenuChoice::HowToPlay,
                                                                    control::MenuChoice::Settings,
                                                                    control::MenuChoice::History};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
-        list.control(NodeRole::Button, NAMES[i], g.items[i], control::MenuItem{CHOICES[i]});
+        list.control(NodeRole::Button, std::string(tr(NAMES[i])), g.items[i],
+                     control::MenuItem{CHOICES[i]});
     }
     return list.take();
 }
@@ -202,7 +211,7 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
 
 std::vector<Node> help_nodes(const Layout& layout) {
     NodeList list;
-    list.add(NodeRole::Label, "How to play", top_left_box(layout));
+    list.add(NodeRole::Label, std::string(tr("How to play")), top_left_box(layout));
     add_close(list, layout);
     list.next_group();
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
@@ -217,9 +226,9 @@ namespace {
 
 std::string bound_in_words(const Settings& settings, bool upper) {
     const std::optional<int64_t>& bound = upper ? settings.target_max : settings.target_min;
-    const char* which = upper ? "largest answer" : "smallest answer";
-    if (!bound) return std::string("no ") + which;
-    return std::string(which) + " " + number_in_words(*bound);
+    if (!bound) return std::string(upper ? tr("no largest answer") : tr("no smallest answer"));
+    return fill(upper ? tr("largest answer {1}") : tr("smallest answer {1}"),
+                {number_in_words(*bound)});
 }
 
 }  // namespace
@@ -271,17 +280,24 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
                 for (std::size_t i = 0; i < places && i < OPERATOR_ORDER.size(); ++i) {
                     const SettingsItemState s = item_state(i);
                     std::string name = operator_name(OPERATOR_ORDER[i]);
-                    name += s.count == 0 ? ", off" : ", up to " + std::to_string(s.count);
+                    name += ", ";
+                    name += s.count == 0 ? std::string(tr("off"))
+                                         : fill(tr_plural("up to {1}", "up to {1}", s.count),
+                                                {std::to_string(s.count)});
                     clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)))
                         .dimmed = !s.active;
                 }
                 break;
             case SETTINGS_ROW_LENGTH:
-                clipped(list.control(NodeRole::Button, "Fewer digits", place(row, 0), tap(0)))
+                clipped(list.control(NodeRole::Button, std::string(tr("Fewer digits")),
+                                     place(row, 0), tap(0)))
                     .dimmed = !item_state(0).active;
-                clipped(list.add(NodeRole::Label, std::to_string(state.settings.length) + " digits",
+                clipped(list.add(NodeRole::Label,
+                                 fill(tr_plural("{1} digit", "{1} digits", state.settings.length),
+                                      {std::to_string(state.settings.length)}),
                                  place(row, 1)));
-                clipped(list.control(NodeRole::Button, "More digits", place(row, 2), tap(2)))
+                clipped(list.control(NodeRole::Button, std::string(tr("More digits")),
+                                     place(row, 2), tap(2)))
                     .dimmed = !item_state(2).active;
                 break;
             case SETTINGS_ROW_NUMBERS:
@@ -294,16 +310,17 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
             case SETTINGS_ROW_TARGET_MIN:
             case SETTINGS_ROW_TARGET_MAX: {
                 const bool upper = row == SETTINGS_ROW_TARGET_MAX;
-                const char* which = upper ? "largest" : "smallest";
                 clipped(list.control(NodeRole::Button,
-                                     std::string("Lower the ") + which + " answer", place(row, 0),
-                                     tap(0)))
+                                     std::string(upper ? tr("Lower the largest answer")
+                                                       : tr("Lower the smallest answer")),
+                                     place(row, 0), tap(0)))
                     .dimmed = !item_state(0).active;
                 const Rect a = place(row, 1), b = place(row, 2);
                 clipped(list.add(NodeRole::Label, bound_in_words(state.settings, upper),
                                  Rect{a.x, a.y, b.x + b.w - a.x, a.h}));
                 clipped(list.control(NodeRole::Button,
-                                     std::string("Raise the ") + which + " answer",
+                                     std::string(upper ? tr("Raise the largest answer")
+                                                       : tr("Raise the smallest answer")),
                                      place(row, places - 1), tap(places - 1)))
                     .dimmed = !item_state(places - 1).active;
                 break;
@@ -329,10 +346,11 @@ std::string entry_in_words(const Entry& entry) {
         for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
         words = row_in_words(digits);
     }
-    words += " equals " + number_in_words(entry.puzzle.target);
-    if (entry.daily) words += ", daily puzzle";
+    words = fill(tr("{1} equals {2}"), {words, number_in_words(entry.puzzle.target)});
+    if (entry.daily) words.append(", ").append(tr("daily puzzle"));
     if (entry.time) words += ", " + time_text(*entry.time);
-    if (entry.is_skipped()) words += ", skipped, Retry";
+    if (entry.is_skipped())
+        words.append(", ").append(tr("skipped")).append(", ").append(tr("Retry"));
     return words;
 }
 
@@ -346,18 +364,19 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     if (state.confirm_clear_open && clearable) {
         // The dialog is modal: a tap anywhere else only closes it.
         const ClearDialogGeometry d = clear_dialog_geometry(layout);
-        list.control(NodeRole::Button, "Clear history", layout.header_buttons[1],
+        list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_buttons[1],
                      control::HeaderButton{1});
         add_close(list, layout);
         list.next_group();
         const float T = layout.text_unit;
-        list.add(NodeRole::Label, CLEAR_DIALOG_TITLE,
+        list.add(NodeRole::Label, std::string(tr(CLEAR_DIALOG_TITLE)),
                  Rect{0, d.band.y + 0.9f * T, layout.width, 1.25f * T});
-        list.add(NodeRole::Label, CLEAR_DIALOG_NOTE, Rect{0, d.band.y + 2.4f * T, layout.width, T});
+        list.add(NodeRole::Label, std::string(tr(CLEAR_DIALOG_NOTE)),
+                 Rect{0, d.band.y + 2.4f * T, layout.width, T});
         list.next_group();
-        list.control(NodeRole::Button, "Cancel", d.cancel,
+        list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
                      control::ClearDialog{control::DialogButton::Cancel});
-        list.control(NodeRole::Button, "Clear", d.clear,
+        list.control(NodeRole::Button, std::string(tr_context("history", "Clear")), d.clear,
                      control::ClearDialog{control::DialogButton::Clear});
         return list.take();
     }
@@ -368,7 +387,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         tab.selected = state.history_filter == i;
     }
     if (clearable) {
-        list.control(NodeRole::Button, "Clear history", layout.header_buttons[1],
+        list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_buttons[1],
                      control::HeaderButton{1});
     }
     add_close(list, layout);
@@ -398,18 +417,19 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                                  history_today_text(state, static_cast<uint32_t>(item.value)), row);
                 break;
             case HistoryItem::Kind::CarryOnToday:
-                node = &list.control(NodeRole::ListItem, "Carry on with today's puzzle", row,
+                node = &list.control(NodeRole::ListItem,
+                                     std::string(tr("Carry on with today's puzzle")), row,
                                      control::HistoryListItem{item, false});
                 break;
             case HistoryItem::Kind::PlayToday:
-                node = &list.control(NodeRole::ListItem, "Play today's puzzle", row,
-                                     control::HistoryListItem{item, false});
+                node = &list.control(NodeRole::ListItem, std::string(tr("Play today's puzzle")),
+                                     row, control::HistoryListItem{item, false});
                 break;
             case HistoryItem::Kind::RunHeader:
-                node = &list.add(NodeRole::Label, "Streak of " + std::to_string(item.value), row);
+                node = &list.add(NodeRole::Label, run_header_text(item.value), row);
                 break;
             case HistoryItem::Kind::Empty:
-                node = &list.add(NodeRole::Label, "Nothing here yet", row);
+                node = &list.add(NodeRole::Label, std::string(tr("Nothing here yet")), row);
                 break;
             case HistoryItem::Kind::RunEnd:
                 break;
@@ -419,7 +439,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                                      Rect{left, row.y, std::max(share_left - left, 1.0f), h},
                                      control::HistoryListItem{item, false});
                 node->clip = clip;
-                node = &list.control(NodeRole::Button, "Share",
+                node = &list.control(NodeRole::Button, std::string(tr("Share")),
                                      Rect{share_left, row.y, g.share_width, h},
                                      control::HistoryListItem{item, true});
                 break;

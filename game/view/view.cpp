@@ -10,6 +10,7 @@
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
 #include "game/view/panels/menu.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -107,7 +108,7 @@ Frame GameView::draw(float width, float height, double now) {
 }
 
 std::optional<std::string> GameView::notice(double now) const {
-    if (notice_until_ && now < *notice_until_) return std::string("Link copied");
+    if (notice_until_ && now < *notice_until_) return std::string(tr("Link copied"));
     return std::nullopt;
 }
 
