@@ -7,6 +7,7 @@
 #include "game/view/board.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
+#include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/text.hpp"
@@ -156,10 +157,13 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         const HelpBand band = help_band(lay, row);
-        const float s = band.text_size;
         TextElement sentence;
         sentence.box = band.sentence;
         sentence.text = tr(SENTENCES[row]);
+        // A longer language takes a smaller size rather than a line more than the band has.
+        const float s =
+            size_to_fit_wrapped(frame.measure, sentence.text, band.text_size, sentence.weight, 1.3f,
+                                band.sentence.w, band.sentence.h);
         sentence.size = s;
         sentence.line_height = 1.3f * s;
         sentence.color = frame.theme.ink;

@@ -20,6 +20,14 @@ namespace {
 constexpr const char* TAB_NAMES[] = {tr_mark("All"), tr_mark("Solved"), tr_mark("Skipped")};
 constexpr const char* MIDDLE_DOT = "\u00B7";
 
+// The size for a one-line text in a box `width` wide: `size` when it fits, else one that leaves
+// a little room at the sides (a longer language than the English the box was made for).
+float fitting_size(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
+                   float width) {
+    if (measure.width(text, size, weight) <= width) return size;
+    return size_to_fit(measure, text, size, weight, 0.9f * width);
+}
+
 // Edge of the share glyph; the share area is a little over twice as wide.
 float glyph_edge(const Layout& layout) {
     return std::clamp(0.45f * layout.block, 18.0f, 32.0f);
@@ -81,7 +89,8 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
         const Rect& r = g.tabs[i];
         const bool chosen = f.state.history_filter == i;
         if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
-        f.out.emplace_back(text_at(r, std::string(tr(TAB_NAMES[i])), 0.85f * T, 500,
+        const std::string name(tr(TAB_NAMES[i]));
+        f.out.emplace_back(text_at(r, name, fitting_size(f.measure, name, 0.85f * T, 500, r.w), 500,
                                    chosen ? theme.button_icon : faded_ink(theme), HAlign::Center));
     }
 }
@@ -148,8 +157,10 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         top += line;
     }
     if (entry.is_skipped()) {
-        TextElement t = text_at(Rect{left, top, g.column_width, line}, std::string(tr("Retry")), fs,
-                                700, theme.accent, HAlign::Right);
+        const std::string retry(tr("Retry"));
+        TextElement t = text_at(Rect{left, top, g.column_width, line}, retry,
+                                fitting_size(f.measure, retry, fs, 700, g.column_width), 700,
+                                theme.accent, HAlign::Right);
         t.line_height = line;
         f.out.emplace_back(std::move(t));
     }

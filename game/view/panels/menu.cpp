@@ -76,8 +76,10 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
         TextElement text;
+        // Two lines for a caption longer than the English the spacing was made for.
         text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width,
-                        1.2f * f};
+                        2.4f * f};
+        text.wrap = true;
         text.text = tr(CAPTIONS[i]);
         text.size = f;
         text.line_height = 1.2f * f;
