@@ -130,6 +130,12 @@ add_custom_command(
 list(APPEND tallyrow_data_files "${tallyrow_data_out}/changelog.gz")
 
 add_custom_target(tallyrow_data ALL DEPENDS ${tallyrow_data_files})
+# A game built alone (scripts/run) and the renderer find their catalogues in the build tree.
+foreach(program tallyrow tallyrow-render)
+  if(TARGET ${program})
+    add_dependencies(${program} tallyrow_catalogues)
+  endif()
+endforeach()
 
 # Games go to games/ beside bin/ (/usr/games in the package), which PATH holds on Debian.
 set(TALLYROW_INSTALL_GAMESDIR games CACHE STRING "Where the tallyrow program is installed, under the prefix")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
@@ -94,6 +95,16 @@ std::optional<std::size_t> board_header_button_at(Point p, const GameState& stat
     return std::nullopt;
 }
 
+namespace {
+
+// Characters, not bytes: a translation's letters may take two bytes each.
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
 std::string solved_count_text(uint64_t solved) {
     return fill(tr_plural("{1} solved", "{1} solved", solved), {std::to_string(solved)});
 }
@@ -111,13 +122,13 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     std::vector<TextElement> lines;
     if (state.stats.solved != 0) {
         std::string text = solved_count_text(state.stats.solved);
-        const float c = static_cast<float>(text.size());
+        const float c = static_cast<float>(characters(text));
         lines.push_back(status_line(
             std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
     }
     if (state.stats.streak > 1) {
         std::string text = streak_text(state.stats.streak);
-        const float c = static_cast<float>(text.size());
+        const float c = static_cast<float>(characters(text));
         lines.push_back(status_line(
             std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
     }
