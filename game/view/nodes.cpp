@@ -144,6 +144,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     const Rect row_rect{x0, layout.row_y, std::max(row_right, target_right) - x0,
                         layout.tail_y + N - layout.row_y};
     std::string sentence = row_in_words(state.row_tokens());
+    // TRANSLATORS: read aloud: the row of digits and operators, then the target number.
     sentence = fill(tr("{1} equals {2}"), {sentence, number_in_words(state.puzzle.target)});
     if (state.phase == Phase::Solved) {
         sentence += ", ";
@@ -170,6 +171,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     if (state.daily_of) line = tr("Daily puzzle");
     if (state.challenge) {
         if (!line.empty()) line += ", ";
+        // TRANSLATORS: read aloud: the time of the friend who shared this puzzle, as 1:05.
         line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});
     }
     if (!line.empty()) list.add(NodeRole::Label, std::move(line), info);
@@ -281,9 +283,13 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
                     const SettingsItemState s = item_state(i);
                     std::string name = operator_name(OPERATOR_ORDER[i]);
                     name += ", ";
-                    name += s.count == 0 ? std::string(tr("off"))
-                                         : fill(tr_plural("up to {1}", "up to {1}", s.count),
-                                                {std::to_string(s.count)});
+                    if (s.count == 0) {
+                        name += tr("off");
+                    } else {
+                        // TRANSLATORS: read aloud: how often this operator may be used at most.
+                        name += fill(tr_plural("up to {1}", "up to {1}", s.count),
+                                     {std::to_string(s.count)});
+                    }
                     clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)))
                         .dimmed = !s.active;
                 }

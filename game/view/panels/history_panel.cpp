@@ -77,6 +77,7 @@ std::string today_text(const GameState& state, uint32_t shown) {
     if (state.stats.best_daily_streak > shown) {
         const uint32_t best = state.stats.best_daily_streak;
         text += std::string(" ") + MIDDLE_DOT + " " +
+                // TRANSLATORS: the longest run of daily puzzles solved on consecutive days.
                 fill(tr_plural("best {1}", "best {1}", best), {std::to_string(best)});
     }
     return text;

@@ -75,6 +75,7 @@ std::array<RowContent, SETTINGS_PANEL_ROWS> settings_rows() {
     rows[SETTINGS_ROW_TARGET_MAX] = {
         std::string(tr("Largest answer")),
         {op_item(Op::Sub), {ItemKind::Bound, 1}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
+    // TRANSLATORS: a puzzle gets one digit 1 more than its solution needs.
     rows[SETTINGS_ROW_EASY] = {std::string(tr("Easy puzzles with a spare 1")),
                                {{ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionDigit, 0},
