@@ -141,11 +141,13 @@ std::vector<std::string> misfits(const Frame& frame, float width, float height) 
     return found;
 }
 
-// The screens as a player meets them; the history panel once more with its clear dialog open.
+// The screens as a player meets them; the history panel once more with its clear dialog open,
+// and the board of a long-time player, whose counts are long numbers.
 struct Screen {
     const char* name;
     const char* sample;
     bool dialog = false;
+    bool long_counts = false;
 };
 constexpr Screen SCREENS[] = {{"board", "board"},
                               {"solved", "solved"},
@@ -153,7 +155,8 @@ constexpr Screen SCREENS[] = {{"board", "board"},
                               {"help", "help"},
                               {"settings", "settings"},
                               {"history", "history"},
-                              {"clear dialog", "history", true}};
+                              {"clear dialog", "history", true},
+                              {"board, long counts", "board", false, true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
 std::vector<std::string> misfits_in_every_screen() {
@@ -167,6 +170,10 @@ std::vector<std::string> misfits_in_every_screen() {
                 continue;
             }
             if (screen.dialog) state->confirm_clear_open = true;
+            if (screen.long_counts) {
+                state->stats.solved = 123456;
+                state->stats.streak = 98765;
+            }
             GamePort game(std::make_unique<MemoryHost>(), std::move(*state),
                           theme_by_name("autumn"), std::move(clock));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
