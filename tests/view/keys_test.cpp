@@ -13,6 +13,7 @@
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
@@ -702,6 +703,50 @@ TEST_F(KeysTest, TheHelpPanelEndsWithTheWayToTheShortcuts) {
         EXPECT_GE(help_shortcuts_box(lay).y, band.blocks_top + band.block) << w;
         EXPECT_LE(help_shortcuts_box(lay).y + help_shortcuts_box(lay).h, lay.bottom + 0.01f) << w;
     }
+}
+
+// The share glyph stands at the left edge of its area, right after the time or "Retry": the ring
+// of the share button goes round the glyph, and the entry's ring stops before it.
+TEST_F(KeysTest, TheRingsOfAnEntryAndItsShareButtonSurroundWhatTheyStandFor) {
+    start();
+    press(ctrl(U'n'));
+    type(U"h");
+    for (int i = 0; i < 5 && focused().role != NodeRole::ListItem; ++i) press(Key::Down);
+    for (int i = 0; i < 5 && focused().name != "4 2 7 1 equals 35, skipped, Retry"; ++i) {
+        press(Key::Down);
+    }
+    ASSERT_EQ(focused().name, "4 2 7 1 equals 35, skipped, Retry");
+    const auto ring = [&] {
+        const Frame f = draw();
+        std::optional<Rect> found;
+        for (const Element& e : f.elements) {
+            const auto* b = std::get_if<BoxElement>(&e);
+            if (b && b->fill.alpha == 0 && b->border_width > 0) found = b->rect;
+        }
+        return found.value_or(Rect{});
+    };
+    const Layout lay = layout();
+    const HistoryGeometry g = history_geometry(lay);
+    const Rect row = focused().rect;
+    const Rect glyph{g.column_right, row.y + (row.h - g.glyph) / 2, g.glyph, g.glyph};
+    // The glyph's strokes fill its square but for a margin of a sixth on each side.
+    const float margin = g.glyph / 6;
+
+    const Rect entry = ring();
+    EXPECT_LE(entry.x, row.x);
+    EXPECT_LE(entry.x + entry.w, glyph.x + margin);
+    EXPECT_GT(entry.x + entry.w, g.column_right - 0.5f);  // the time column stays inside
+
+    press(Key::Right);
+    ASSERT_EQ(focused().name, "Share");
+    const Rect share = ring();
+    EXPECT_LE(share.x, glyph.x + margin);
+    EXPECT_LE(share.y, glyph.y + margin);
+    EXPECT_GE(share.x + share.w, glyph.x + glyph.w - margin);
+    EXPECT_GE(share.y + share.h, glyph.y + glyph.h - margin);
+    // Round the glyph, not the empty rest of the area or the text before it.
+    EXPECT_LT(share.w, 1.5f * g.glyph);
+    EXPECT_GT(share.x, g.column_right - 0.2f * g.glyph);
 }
 
 // A node's rectangle is where a tap finds its control, on every screen.
