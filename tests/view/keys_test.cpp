@@ -655,6 +655,11 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     view->release({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
     EXPECT_FALSE(view->shortcuts_shown());
     EXPECT_EQ(view->state().puzzle, linked_puzzle());
+
+    // A link handed to the running game shows its puzzle, not the list over it.
+    press(ctrl(U'?', true));
+    ASSERT_TRUE(view->open_link("https://tallyrow.github.io/#NDI3MT0zNX40Mg", now));
+    EXPECT_FALSE(view->shortcuts_shown());
 }
 
 // Every line of the list fits the window, in one column or two, without covering another.

@@ -48,9 +48,10 @@ float title_size(const Layout& lay, const TextMeasure& measure, float room) {
     return std::min(lay.text_unit, wide > 0 ? room / (1.05f * wide) : lay.text_unit);
 }
 
+// The header holds only the close button: the title may use the room up to it.
 Rect title_box(const Layout& lay) {
     const float x = lay.side_left + 0.4f * lay.header_size();
-    const float room = std::max(lay.header_buttons[3].x - x - lay.gap, 0.0f);
+    const float room = std::max(lay.header_buttons[0].x - x - lay.gap, 0.0f);
     return Rect{x, lay.header_y, room, lay.header_size()};
 }
 
