@@ -5,7 +5,8 @@
 // --data draws the game stored in a data directory (as the game would start from it) instead of
 // a sample scene; --time is how long after the first frame the picture is taken (animations);
 // --keys presses keys after the first frame, comma-separated: tab, shift+tab, left, right, up,
-// down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma").
+// down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma"),
+// each after "shift+", "ctrl+" or both ("ctrl+shift+?").
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +51,11 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
         {"escape", Key::Escape}, {"backspace", Key::Backspace}, {"delete", Key::Delete},
         {"pageup", Key::PageUp}, {"pagedown", Key::PageDown}};
     bool shift = false;
+    bool control = false;
+    if (name.starts_with("ctrl+")) {
+        control = true;
+        name.remove_prefix(5);
+    }
     if (name.starts_with("shift+")) {
         shift = true;
         name.remove_prefix(6);
@@ -58,6 +64,7 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
         if (n.name == name) {
             KeyPress press = KeyPress::of(n.key);
             press.shift = shift;
+            press.control = control;
             return press;
         }
     }
@@ -66,6 +73,7 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
     if (text.toUcs4().size() != 1) return std::nullopt;
     KeyPress press = KeyPress::typed(text.toUcs4().front());
     press.shift = shift;
+    press.control = control;
     return press;
 }
 

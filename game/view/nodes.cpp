@@ -11,8 +11,8 @@
 #include "game/state/settings.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
-#include "game/view/panels/history_layout.hpp"
 #include "game/view/label.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
@@ -208,6 +208,7 @@ std::vector<Node> help_nodes(const Layout& layout) {
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         list.add(NodeRole::Label, std::string(help_sentence(row)), help_band(layout, row).sentence);
     }
+    list.add(NodeRole::Label, std::string(help_shortcuts_line()), help_shortcuts_box(layout));
     return list.take();
 }
 

@@ -45,6 +45,10 @@ void draw_history_panel(ScreenFrame& frame);
 // The help panel's sentence `row` as drawn (empty past the last one).
 std::string_view help_sentence(std::size_t row);
 
+// The help panel's last line, under its sentences: how to see every key, and where it stands.
+std::string_view help_shortcuts_line();
+Rect help_shortcuts_box(const Layout& layout);
+
 // The title over the settings panel's row `row` (empty past the example's).
 std::string settings_row_title(std::size_t row);
 

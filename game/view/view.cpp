@@ -10,6 +10,7 @@
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
 #include "game/view/panels/menu.hpp"
+#include "game/view/panels/shortcuts.hpp"
 
 namespace tallyrow {
 
@@ -89,6 +90,12 @@ Frame GameView::draw(float width, float height, double now) {
         }
     }
 
+    if (shortcuts_open_) {
+        // The overlay covers the whole screen, which holds still under it.
+        draw_shortcuts(out, layout, theme_, measure_);
+        animate = false;
+    }
+
     follow_puzzle();
     mark_stale();
     if (focus_shown_) draw_focus(out, layout);
@@ -147,6 +154,11 @@ void GameView::press(Point p, double now) {
     last_press_ = now;
     focus_shown_ = false;  // the pointer is back: the keyboard's focus steps aside
     if (!layout_) return;  // nothing has been drawn, so nothing can be hit
+    if (shortcuts_open_) {
+        // Only its close button reacts; the screen under the overlay gets nothing.
+        if (layout_->header_buttons[0].contains(p)) show_shortcuts(false);
+        return;
+    }
     const Layout layout = *layout_;
     // A press while a drag is still held means its release never came: finish that drag first.
     if (state_.drag) end_drag({state_.drag->pointer_x, state_.drag->pointer_y}, layout, now);
@@ -225,7 +237,7 @@ void GameView::cancel(double) {
 }
 
 void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
-    if (!layout_ || !panel_scrolls() || state_.drag) return;
+    if (!layout_ || !panel_scrolls() || state_.drag || shortcuts_open_) return;
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
     const float before = state_.history_scroll;
@@ -238,6 +250,7 @@ bool GameView::open_link(std::string_view link, double now) {
     const std::optional<DecodedCode> shared = decode_code(link);
     if (!shared) return false;
     cancel(now);
+    show_shortcuts(false);
     open_shared(state_, *shared, wall_);
     motion_.clear();
     save_game(*host_, state_);
