@@ -52,6 +52,16 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
+// Whether the sender of a call still waits for its answer: it wants one and is still on the bus.
+// A call that wants no answer is always handled, as there is no one to give up on it.
+bool caller_waits(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (!message.isReplyRequired() || message.service().isEmpty()) return true;
+    QDBusConnectionInterface* names = connection.interface();
+    if (!names) return true;
+    const QDBusReply<bool> present = names->isServiceRegistered(message.service());
+    return !present.isValid() || present.value();
+}
+
 }  // namespace
 
 // The exported object. A virtual object answers the three methods itself, so the interface needs
@@ -86,6 +96,25 @@ class SingleInstance::Service final : public QDBusVirtualObject {
         const QString member = message.member();
         const QString signature = message.signature();
         const QVariantList args = message.arguments();
+        const bool known = member == QLatin1String("Activate") || member == QLatin1String("Open") ||
+                           member == QLatin1String("ActivateAction");
+        if (!known) {
+            // Without an interface the call may be meant for Introspectable or Peer, which Qt
+            // answers; on ours it is a method we do not have.
+            if (message.interface().isEmpty()) return false;
+            connection.send(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("%1 has no method %2").arg(QLatin1String(INTERFACE), member)));
+            return true;
+        }
+        if ((member == QLatin1String("Activate") || member == QLatin1String("Open")) &&
+            !caller_waits(message, connection)) {
+            // A launch that gave up waiting has already told its player that the game did not
+            // respond; opening its link now, long after, would surprise rather than help.
+            game_logger()->debug("session bus: {} from a launch that no longer waits: ignored",
+                                 text(member));
+            return true;
+        }
         if (member == QLatin1String("Activate") && signature == QLatin1String("a{sv}")) {
             game_logger()->debug("session bus: Activate");
             if (handlers_.activate) handlers_.activate(activation_of(platform_data_of(args[0])));
@@ -112,14 +141,10 @@ class SingleInstance::Service final : public QDBusVirtualObject {
                 QStringLiteral("Tallyrow has no action named '%1'").arg(args[0].toString())));
             return true;
         }
-        if (member == QLatin1String("Activate") || member == QLatin1String("Open") ||
-            member == QLatin1String("ActivateAction")) {
-            connection.send(message.createErrorReply(
-                QDBusError::InvalidSignature,
-                QStringLiteral("%1 does not take the arguments (%2)").arg(member, signature)));
-            return true;
-        }
-        return false;
+        connection.send(message.createErrorReply(
+            QDBusError::InvalidSignature,
+            QStringLiteral("%1 does not take the arguments (%2)").arg(member, signature)));
+        return true;
     }
 
   private:
@@ -147,8 +172,10 @@ SingleInstance::~SingleInstance() {
 Claim SingleInstance::claim(const std::optional<std::string>& link) {
     auto log = game_logger();
     QDBusConnection bus = QDBusConnection::sessionBus();
+    reason_.clear();
     if (!bus.isConnected()) {
         log->debug("no session bus ({}): starting on its own", text(bus.lastError().message()));
+        reason_ = "there is no session bus";
         return Claim::Alone;
     }
     // The object comes first: a later launch that sees the name must find something to call.
@@ -156,6 +183,7 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
     if (!registered_) {
         log->debug("session bus: could not export {} ({}): starting on its own", text(path_),
                    text(bus.lastError().message()));
+        reason_ = "the session bus refused the game's object";
         return Claim::Alone;
     }
     QDBusConnectionInterface* names = bus.interface();
@@ -173,6 +201,7 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
     if (!reply.isValid()) {
         log->debug("session bus refused {} ({}): starting on its own", text(id_),
                    text(reply.error().message()));
+        reason_ = "the session bus refused the game's name";
         return Claim::Alone;
     }
 
@@ -189,8 +218,13 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
     }
     const QDBusMessage answer = bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
     if (answer.type() != QDBusMessage::ReplyMessage) {
-        log->debug("session bus: the running game did not answer {} ({}): starting on its own",
-                   text(call.member()), text(answer.errorMessage()));
+        log->debug("session bus: the running game did not answer {} ({})", text(call.member()),
+                   text(answer.errorMessage()));
+        if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+            reason_ = "the running game did not answer within 5 seconds";
+            return Claim::NoAnswer;
+        }
+        reason_ = "the running game refused the launch: " + text(answer.errorMessage());
         return Claim::Alone;
     }
     log->debug("session bus: {} handed to the running game", text(call.member()));

@@ -28,6 +28,7 @@ enum class Claim {
     First,       // this process owns the name and answers later launches
     HandedOver,  // another game runs: it took this launch's link (or was raised)
     Alone,       // no bus, or the bus refused: this process runs on its own
+    NoAnswer,    // another process owns the name but did not answer in time
 };
 
 // The object path that belongs to an application identifier: "/" and the identifier with its
@@ -46,8 +47,12 @@ class SingleInstance {
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Asks the session bus for the name; when another process holds it, hands `link` to that
-    // process. Logs at debug level which way it went.
+    // process. Logs at debug level which way it went. Needs no application object: a launch
+    // that hands over never starts the toolkit's GUI, so it works without a display.
     Claim claim(const std::optional<std::string>& link);
+
+    // Why the last claim did not end in First or HandedOver, in a few words; empty otherwise.
+    const std::string& reason() const { return reason_; }
 
   private:
     class Service;
@@ -56,6 +61,7 @@ class SingleInstance {
     QString path_;
     std::unique_ptr<Service> service_;
     bool registered_ = false;
+    std::string reason_;
 };
 
 // Shows the window if it was minimised, raises it and asks for the focus; on Wayland with the

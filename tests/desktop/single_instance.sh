@@ -3,8 +3,12 @@
 #   handover  a second launch with a link exits 0 and the running game saves the linked puzzle
 #             with its time to beat; one window throughout; the window carries its icon
 #   activate  a second launch without an argument exits 0 and raises the first
-#   nobus     without a session bus two copies each open their window
-#   refused   a bus that refuses the name: two copies each open their window
+#   nobus     without a session bus a second copy on the same files refuses to start: it says
+#             so, exits non-zero and changes no file; one window
+#   refused   the same on a bus that refuses the name
+#   stopped   a second launch with a link while the game is stopped (SIGSTOP): no second game,
+#             non-zero exit, the message on stderr and in a real notification daemon on the
+#             test's own bus, files unchanged; resumed, the game does not open the late link
 #   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
 #             while the game runs goes to the running game
 # Usage: single_instance.sh TALLYROW CASE APPLICATION-ID [DESKTOP-ENTRY]
@@ -13,7 +17,7 @@ set -euo pipefail
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate | desktop)
+    handover | activate | desktop | stopped)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
@@ -120,6 +124,22 @@ hand_over() {
   echo "single_instance: '$name' handed over and ended in $(((end - begin) / 1000000)) ms"
 }
 
+# Every file in the data directory with its checksum: what a refused launch must leave as it was.
+files_state() { (cd "$XDG_DATA_HOME/tallyrow" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+# Runs a launch that must refuse to start beside a running game: non-zero status, `message` in its
+# log, no window, and not one file changed.
+refused_launch() {
+  local name="$1" message="$2"; shift 2
+  local before status=0
+  before=$(files_state)
+  timeout 30 "$bin" "$@" >"$scratch/$name.log" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] ||
+    fail "the launch '$name' exited with status $status"
+  grep -q "$message" "$scratch/$name.log" || fail "the launch '$name' did not say '$message'"
+  ! grep -q "first frame painted" "$scratch/$name.log" || fail "the launch '$name' drew a window"
+  [ "$(files_state)" = "$before" ] || fail "the launch '$name' changed the files"
+}
+
 if [ "$case_name" = nobus ]; then
   # An address where no bus listens: a session without a bus, whatever the machine offers.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus"
@@ -143,6 +163,18 @@ case "$case_name" in
     grep -q '"row":\[{"Digit":4},{"Digit":2},{"Digit":7},{"Digit":1}\]' "$document" ||
       fail "the linked puzzle's row is not fresh"
     [ -s "$XDG_DATA_HOME/tallyrow/history" ] || fail "the history document was not saved"
+    # A launch without a display hands over all the same: the toolkit's GUI never starts.
+    env -u DISPLAY "$bin" "$(printf '4271=35~45' | base64 | tr '+/' '-_' | tr -d '=')" \
+      >"$scratch/headless.log" 2>&1 || fail "the launch without a display failed: $(cat "$scratch/headless.log")"
+    grep -q "handed to the running game" "$scratch/headless.log" ||
+      fail "the launch without a display did not hand over"
+    grep -q '"challenge":45' "$document" || fail "the link handed over without a display was not opened"
+    # Options are answered by the launch itself, whatever follows them.
+    for option in --help --version; do
+      "$bin" "$option" "$link" >"$scratch/option.log" 2>&1 || fail "$option failed"
+      ! grep -q "session bus" "$scratch/option.log" || fail "$option reached the session bus"
+    done
+    grep -q '"challenge":45' "$document" || fail "an option was handed over as a link"
     # A bare code is handed over as given.
     hand_over third "$(printf '4271=35~50' | base64 | tr '+/' '-_' | tr -d '=')"
     wait_for 10 'grep -q "\"challenge\":50" "$document"' || fail "the bare code was not opened"
@@ -154,6 +186,10 @@ case "$case_name" in
     ! gdbus call --session --dest "$app_id" --object-path "$object_path" \
       --method org.freedesktop.Application.ActivateAction "'quit'" "[]" "{}" >/dev/null 2>&1 ||
       fail "ActivateAction accepted an action the game does not have"
+    unknown=$(gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Quit 2>&1) && fail "an unknown method was answered"
+    [[ "$unknown" == *"org.freedesktop.DBus.Error.UnknownMethod"* ]] ||
+      fail "an unknown method did not answer UnknownMethod: $unknown"
     gdbus call --session --dest "$app_id" --object-path "$object_path" \
       --method org.freedesktop.Application.Open \
       "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
@@ -167,8 +203,9 @@ case "$case_name" in
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     window=$(window_of "$first")
-    # A copy of its own (no bus) covers the first window and takes the focus.
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" start_game cover
+    # A copy of its own (no bus, other files) covers the first window and takes the focus.
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" XDG_DATA_HOME="$scratch/other" \
+      start_game cover
     cover=$started
     wait_for 20 '[ -n "$(window_of "$cover")" ]' || fail "the covering copy opened no window"
     covering=$(window_of "$cover")
@@ -204,16 +241,47 @@ case "$case_name" in
   nobus | refused)
     start_game first
     first=$started
-    start_game second "$link"
-    second=$started
-    wait_for 20 '[ -n "$(window_of "$first")" ] && [ -n "$(window_of "$second")" ]' ||
-      fail "two copies did not both open a window"
-    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
     expected="no session bus"
     [ "$case_name" = refused ] && expected="session bus refused"
-    for name in first second; do
-      grep -q "$expected" "$scratch/$name.log" || fail "the $name copy did not log '$expected'"
-    done
+    grep -q "$expected" "$scratch/first.log" || fail "the first copy did not log '$expected'"
+    refused_launch second "Tallyrow is already running" "$link"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    kill -0 "$first" || fail "the first copy ended"
+    ;;
+  stopped)
+    # A real notification daemon on this test's bus; it needs the display.
+    daemon=/usr/lib/notification-daemon/notification-daemon
+    [ -x "$daemon" ] || fail "notification-daemon is missing (scripts/setup)"
+    "$daemon" >"$scratch/daemon.log" 2>&1 &
+    pids+=($!)
+    dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
+      >"$scratch/monitor.log" 2>&1 &
+    pids+=($!)
+    wait_for 20 'gdbus call --session --dest org.freedesktop.Notifications \
+      --object-path /org/freedesktop/Notifications \
+      --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1' ||
+      fail "the notification daemon did not start"
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
+    kill -STOP "$first"
+    refused_launch second "Tallyrow is not responding" "$link"
+    grep -q "desktop notification shown" "$scratch/second.log" ||
+      fail "the notification daemon did not take the notification"
+    grep -q '"Tallyrow is not responding"' "$scratch/monitor.log" ||
+      fail "no notification with the summary went out: $(cat "$scratch/monitor.log")"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    before=$(files_state)
+    kill -CONT "$first"
+    # Resumed, the game reads the queued hand-over of the launch that gave up, and leaves it.
+    wait_for 10 'grep -q "Open from a launch that no longer waits: ignored" "$scratch/first.log"' ||
+      fail "the resumed game did not set the late hand-over aside"
+    [ "$(files_state)" = "$before" ] || fail "the resumed game opened the late link"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    kill -0 "$first" || fail "the first copy ended"
     ;;
   *)
     fail "unknown case" ;;
