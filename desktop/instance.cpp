@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "desktop/log.hpp"
+#include "desktop/startup.hpp"
 
 namespace tallyrow {
 
@@ -32,11 +33,16 @@ QVariantMap platform_data_of(const QVariant& argument) {
 }
 
 Activation activation_of(const QVariantMap& data) {
+    Activation activation;
     for (const char* key : {ACTIVATION_TOKEN, STARTUP_ID}) {
         const QString token = data.value(QString::fromLatin1(key)).toString();
-        if (!token.isEmpty()) return Activation{token.toStdString()};
+        if (!token.isEmpty()) {
+            activation.token = token.toStdString();
+            break;
+        }
     }
-    return {};
+    activation.startup_id = data.value(QString::fromLatin1(STARTUP_ID)).toString().toStdString();
+    return activation;
 }
 
 QVariantMap platform_data_from_environment() {
@@ -237,6 +243,14 @@ void bring_to_front(QWindow& window, const Activation& activation) {
     }
     window.show();
     window.raise();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !activation.startup_id.empty()) {
+        // The launch that brought this id ended without a window: its launcher's busy cursor
+        // stops only when someone completes the sequence.
+        complete_startup(activation.startup_id);
+        if (const auto time = startup_time(activation.startup_id)) {
+            if (activate_at(window, *time)) return;
+        }
+    }
     // Qt's Wayland plugin activates with the token it finds here, once, and then clears it.
     if (!activation.token.empty() &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {

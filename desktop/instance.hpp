@@ -15,6 +15,9 @@ namespace tallyrow {
 // token, or on X11 the startup notification id. Empty when it gave none.
 struct Activation {
     std::string token;
+    // The X11 startup notification id, whose sequence the game completes for a launch it takes
+    // over; empty when the launcher gave none.
+    std::string startup_id;
 };
 
 // What the running game does when a later launch reaches it.
@@ -65,7 +68,8 @@ class SingleInstance {
 };
 
 // Shows the window if it was minimised, raises it and asks for the focus; on Wayland with the
-// launcher's token, which the compositor wants before it lets a window take the focus.
+// launcher's token, which the compositor wants before it lets a window take the focus; on X11
+// with the launch's time stamp, after completing the launcher's startup notification.
 void bring_to_front(QWindow& window, const Activation& activation);
 
 }  // namespace tallyrow

@@ -9,6 +9,8 @@
 #   stopped   a second launch with a link while the game is stopped (SIGSTOP): no second game,
 #             non-zero exit, the message on stderr and in a real notification daemon on the
 #             test's own bus, files unchanged; resumed, the game does not open the late link
+#   startup   a launch with an X11 startup id handed over: the running game completes the
+#             launcher's startup sequence ("remove") and asks to be activated at the launch's time
 #   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
 #             while the game runs goes to the running game
 # Usage: single_instance.sh TALLYROW CASE APPLICATION-ID [DESKTOP-ENTRY]
@@ -17,7 +19,7 @@ set -euo pipefail
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate | desktop | stopped)
+    handover | activate | desktop | stopped | startup)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
@@ -216,6 +218,23 @@ case "$case_name" in
     wait_for 10 '[ "$(top_window)" = "$window" ]' ||
       fail "the first window is not on top (top: $(top_window))"
     [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
+  startup)
+    listener="$(dirname "$0")/root_messages.py"
+    /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing (scripts/setup)"
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    window=$(window_of "$first")
+    /usr/bin/python3 "$listener" >"$scratch/root.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 'grep -q "^ready" "$scratch/root.log"' || fail "the root listener did not start"
+    id='launcher-"7"_TIME4242'
+    DESKTOP_STARTUP_ID="$id" hand_over second "$link"
+    wait_for 10 'grep -qF "startup remove: ID=\"launcher-\\\"7\\\"_TIME4242\"" "$scratch/root.log"' ||
+      fail "no remove message for the launch's startup id"
+    wait_for 10 'grep -q "^activate $window 1 4242$" "$scratch/root.log"' ||
+      fail "no activation request at the launch's time"
     ;;
   desktop)
     [ -f "$entry" ] || fail "no desktop entry given"
