@@ -9,6 +9,9 @@
 #   stopped   a second launch with a link while the game is stopped (SIGSTOP): no second game,
 #             non-zero exit, the message on stderr and in a real notification daemon on the
 #             test's own bus, files unchanged; resumed, the game does not open the late link
+#   elsewhere a launch on this session while a game of another session (here: one without a bus)
+#             plays on the same files: it refuses, with "Tallyrow is already running" in the
+#             notification daemon
 #   startup   a launch with an X11 startup id handed over: the running game completes the
 #             launcher's startup sequence ("remove") and asks to be activated at the launch's time
 #   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
@@ -19,7 +22,7 @@ set -euo pipefail
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate | desktop | stopped | startup)
+    handover | activate | desktop | stopped | startup | elsewhere)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
@@ -142,6 +145,30 @@ refused_launch() {
   [ "$(files_state)" = "$before" ] || fail "the launch '$name' changed the files"
 }
 
+# A real notification daemon on this test's bus (it needs the display), and a log of every
+# notification sent to it in $scratch/monitor.log.
+start_notification_daemon() {
+  local daemon=/usr/lib/notification-daemon/notification-daemon
+  [ -x "$daemon" ] || fail "notification-daemon is missing (scripts/setup)"
+  "$daemon" >"$scratch/daemon.log" 2>&1 &
+  pids+=($!)
+  dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
+    >"$scratch/monitor.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 'gdbus call --session --dest org.freedesktop.Notifications \
+    --object-path /org/freedesktop/Notifications \
+    --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1' ||
+    fail "the notification daemon did not start"
+}
+# The launch `name` had its notification with `summary` taken by the daemon.
+notified() {
+  local name="$1" summary="$2"
+  grep -q "desktop notification shown" "$scratch/$name.log" ||
+    fail "the notification daemon did not take the notification of '$name'"
+  grep -q "\"$summary\"" "$scratch/monitor.log" ||
+    fail "no notification '$summary' went out: $(cat "$scratch/monitor.log")"
+}
+
 if [ "$case_name" = nobus ]; then
   # An address where no bus listens: a session without a bus, whatever the machine offers.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus"
@@ -219,6 +246,16 @@ case "$case_name" in
       fail "the first window is not on top (top: $(top_window))"
     [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
+  elsewhere)
+    start_notification_daemon
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
+    refused_launch second "Tallyrow is already running" "$link"
+    notified second "Tallyrow is already running"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
   startup)
     listener="$(dirname "$0")/root_messages.py"
     /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing (scripts/setup)"
@@ -270,28 +307,14 @@ case "$case_name" in
     kill -0 "$first" || fail "the first copy ended"
     ;;
   stopped)
-    # A real notification daemon on this test's bus; it needs the display.
-    daemon=/usr/lib/notification-daemon/notification-daemon
-    [ -x "$daemon" ] || fail "notification-daemon is missing (scripts/setup)"
-    "$daemon" >"$scratch/daemon.log" 2>&1 &
-    pids+=($!)
-    dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
-      >"$scratch/monitor.log" 2>&1 &
-    pids+=($!)
-    wait_for 20 'gdbus call --session --dest org.freedesktop.Notifications \
-      --object-path /org/freedesktop/Notifications \
-      --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1' ||
-      fail "the notification daemon did not start"
+    start_notification_daemon
     start_game first
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
     kill -STOP "$first"
     refused_launch second "Tallyrow is not responding" "$link"
-    grep -q "desktop notification shown" "$scratch/second.log" ||
-      fail "the notification daemon did not take the notification"
-    grep -q '"Tallyrow is not responding"' "$scratch/monitor.log" ||
-      fail "no notification with the summary went out: $(cat "$scratch/monitor.log")"
+    notified second "Tallyrow is not responding"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     before=$(files_state)
     kill -CONT "$first"
