@@ -12,6 +12,7 @@
 #include "desktop/instance.hpp"
 #include "desktop/log.hpp"
 #include "desktop/notify.hpp"
+#include "desktop/startup.hpp"
 #include "game/store/lock.hpp"
 #include "game/view/text.hpp"
 
@@ -70,6 +71,8 @@ void refuse_second_game(Claim claim, std::string reason, const std::filesystem::
                                 : tr("Another Tallyrow game uses the same files. Close it before "
                                      "starting a new one."));
     notify_desktop(summary, body);
+    // The launcher's busy cursor would otherwise wait for a window that never comes.
+    complete_own_startup();
 }
 
 }  // namespace

@@ -47,22 +47,8 @@ std::string quoted(std::string_view value) {
     return out;
 }
 
-}  // namespace
-
-std::optional<uint32_t> startup_time(const std::string& startup_id) {
-    const std::size_t at = startup_id.rfind("_TIME");
-    if (at == std::string::npos) return std::nullopt;
-    const char* begin = startup_id.data() + at + 5;
-    const char* end = startup_id.data() + startup_id.size();
-    uint32_t time = 0;
-    const auto [stop, error] = std::from_chars(begin, end, time);
-    if (error != std::errc() || stop != end || begin == end) return std::nullopt;
-    return time;
-}
-
-void complete_startup(const std::string& startup_id) {
-    xcb_connection_t* connection = x11_connection();
-    if (!connection || startup_id.empty()) return;
+// Sends "remove" for `startup_id` over `connection`.
+void send_remove(xcb_connection_t* connection, const std::string& startup_id) {
     const xcb_window_t root = root_of(connection);
     const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
@@ -88,6 +74,37 @@ void complete_startup(const std::string& startup_id) {
     xcb_destroy_window(connection, sender);
     xcb_flush(connection);
     game_logger()->debug("startup notification {} completed", startup_id);
+}
+
+}  // namespace
+
+std::optional<uint32_t> startup_time(const std::string& startup_id) {
+    const std::size_t at = startup_id.rfind("_TIME");
+    if (at == std::string::npos) return std::nullopt;
+    const char* begin = startup_id.data() + at + 5;
+    const char* end = startup_id.data() + startup_id.size();
+    uint32_t time = 0;
+    const auto [stop, error] = std::from_chars(begin, end, time);
+    if (error != std::errc() || stop != end || begin == end) return std::nullopt;
+    return time;
+}
+
+void complete_startup(const std::string& startup_id) {
+    xcb_connection_t* connection = x11_connection();
+    if (connection && !startup_id.empty()) send_remove(connection, startup_id);
+}
+
+void complete_own_startup() {
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    const char* display = std::getenv("DISPLAY");
+    if (!id || !*id || !display || !*display) return;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        send_remove(connection, id);
+        // A round trip, so that the server has handled the messages before the connection goes.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
 }
 
 bool activate_at(QWindow& window, uint32_t time) {

@@ -20,6 +20,11 @@ std::optional<uint32_t> startup_time(const std::string& startup_id);
 // window. Does nothing off X11.
 void complete_startup(const std::string& startup_id);
 
+// Ends the startup sequence of this very launch (its DESKTOP_STARTUP_ID) over a connection of
+// its own to the X display, for a launch that ends before it opens a window or starts the
+// toolkit's GUI. Does nothing without that variable or without an X display.
+void complete_own_startup();
+
 // Asks the window manager to activate the window on behalf of the user action at `time` (the
 // launch's time stamp): a window manager that prevents focus stealing compares it with the time
 // of the user's latest action. Does nothing off X11; false when it did nothing.

@@ -11,7 +11,7 @@
 #             test's own bus, files unchanged; resumed, the game does not open the late link
 #   elsewhere a launch on this session while a game of another session (here: one without a bus)
 #             plays on the same files: it refuses, with "Tallyrow is already running" in the
-#             notification daemon
+#             notification daemon, and ends its own X11 startup sequence
 #   startup   a launch with an X11 startup id handed over: the running game completes the
 #             launcher's startup sequence ("remove") and asks to be activated at the launch's time
 #   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
@@ -160,6 +160,13 @@ start_notification_daemon() {
     --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1' ||
     fail "the notification daemon did not start"
 }
+# An X client that prints the messages sent to the root window in $scratch/root.log.
+start_root_listener() {
+  /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing (scripts/setup)"
+  /usr/bin/python3 "$(dirname "$0")/root_messages.py" >"$scratch/root.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 'grep -q "^ready" "$scratch/root.log"' || fail "the root listener did not start"
+}
 # The launch `name` had its notification with `summary` taken by the daemon.
 notified() {
   local name="$1" summary="$2"
@@ -252,20 +259,20 @@ case "$case_name" in
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
-    refused_launch second "Tallyrow is already running" "$link"
+    start_root_listener
+    DESKTOP_STARTUP_ID=refused_TIME7 refused_launch second "Tallyrow is already running" "$link"
     notified second "Tallyrow is already running"
+    # The refused launch ends its own startup sequence: no busy cursor waits for its window.
+    wait_for 10 'grep -qF "startup remove: ID=\"refused_TIME7\"" "$scratch/root.log"' ||
+      fail "the refused launch left its startup sequence running"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
   startup)
-    listener="$(dirname "$0")/root_messages.py"
-    /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing (scripts/setup)"
     start_game first
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     window=$(window_of "$first")
-    /usr/bin/python3 "$listener" >"$scratch/root.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 'grep -q "^ready" "$scratch/root.log"' || fail "the root listener did not start"
+    start_root_listener
     id='launcher-"7"_TIME4242'
     DESKTOP_STARTUP_ID="$id" hand_over second "$link"
     wait_for 10 'grep -qF "startup remove: ID=\"launcher-\\\"7\\\"_TIME4242\"" "$scratch/root.log"' ||
