@@ -61,11 +61,13 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext&, const QString
 void refuse_second_game(Claim claim, std::string reason, const std::filesystem::path& dir) {
     const bool hung = claim == Claim::NoAnswer;
     if (reason.empty()) reason = "it runs outside this desktop session";
-    const std::string summary(hung ? tr("Tallyrow is not responding")
-                                   : tr("Tallyrow is already running"));
-    game_logger()->error("{}: another game uses {}, and {}; not starting a second game", summary,
+    // The log stays in English, as every log line does; the player's notification is translated.
+    game_logger()->error("{}: another game uses {}, and {}; not starting a second game",
+                         hung ? "Tallyrow is not responding" : "Tallyrow is already running",
                          dir.string(), reason);
     game_logger()->flush();
+    const std::string summary(hung ? tr("Tallyrow is not responding")
+                                   : tr("Tallyrow is already running"));
     const std::string body(hung ? tr("The running game did not answer. Try again in a moment, or "
                                      "close it first.")
                                 : tr("Another Tallyrow game uses the same files. Close it before "
