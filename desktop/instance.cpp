@@ -222,7 +222,18 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
                                               QStringLiteral("Activate"));
         call << platform_data;
     }
-    const QDBusMessage answer = bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
+    // The call goes over a connection of its own that ends with the wait: the running game
+    // handles a hand-over only while its sender is on the bus, so one that it reads late (it was
+    // stopped, or busy) is not opened after this launch has given up on it, even when this
+    // process goes on to run a game of its own.
+    QDBusMessage answer;
+    {
+        const QString name = QStringLiteral("tallyrow-hand-over");
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        answer = caller.isConnected() ? caller.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS)
+                                      : bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
+        QDBusConnection::disconnectFromBus(name);
+    }
     if (answer.type() != QDBusMessage::ReplyMessage) {
         log->debug("session bus: the running game did not answer {} ({})", text(call.member()),
                    text(answer.errorMessage()));

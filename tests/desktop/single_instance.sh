@@ -8,7 +8,8 @@
 #   refused   the same on a bus that refuses the name
 #   stopped   a second launch with a link while the game is stopped (SIGSTOP): no second game,
 #             non-zero exit, the message on stderr and in a real notification daemon on the
-#             test's own bus, files unchanged; resumed, the game does not open the late link
+#             test's own bus, files unchanged; resumed, the game opens neither that late link nor
+#             that of a launch on other files that gave up and plays on
 #   elsewhere a launch on this session while a game of another session (here: one without a bus)
 #             plays on the same files: it refuses, with "Tallyrow is already running" in the
 #             notification daemon, and ends its own X11 startup sequence
@@ -323,13 +324,18 @@ case "$case_name" in
     refused_launch second "Tallyrow is not responding" "$link"
     notified second "Tallyrow is not responding"
     [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    # A launch on other files gives up on the stopped game too, and then plays a game of its own.
+    XDG_DATA_HOME="$scratch/other" start_game third "$link"
+    third=$started
+    wait_for 20 '[ -n "$(window_of "$third")" ]' || fail "the launch on other files opened no window"
     before=$(files_state)
     kill -CONT "$first"
-    # Resumed, the game reads the queued hand-over of the launch that gave up, and leaves it.
-    wait_for 10 'grep -q "Open from a launch that no longer waits: ignored" "$scratch/first.log"' ||
-      fail "the resumed game did not set the late hand-over aside"
-    [ "$(files_state)" = "$before" ] || fail "the resumed game opened the late link"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    # Resumed, the game reads the queued hand-overs of both launches that gave up, and leaves them,
+    # also the one whose process still runs.
+    wait_for 10 '[ "$(grep -c "Open from a launch that no longer waits: ignored" "$scratch/first.log")" -eq 2 ]' ||
+      fail "the resumed game did not set both late hand-overs aside"
+    [ "$(files_state)" = "$before" ] || fail "the resumed game opened a late link"
+    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
   *)
