@@ -335,6 +335,9 @@ case "$case_name" in
     wait_for 10 '[ "$(grep -c "Open from a launch that no longer waits: ignored" "$scratch/first.log")" -eq 2 ]' ||
       fail "the resumed game did not set both late hand-overs aside"
     [ "$(files_state)" = "$before" ] || fail "the resumed game opened a late link"
+    # One window of the resumed game, beside the one of the game on other files.
+    [ "$(xdotool search --all --onlyvisible --pid "$first" --name '^Tallyrow$' | wc -l)" -eq 1 ] ||
+      fail "the resumed game shows more than one window"
     [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
