@@ -292,7 +292,9 @@ TEST(LoadPuzzle, OtherOperatorBlocksMakeAnotherPuzzle) {
     // blocks come on the board, fresh, with its time to beat.
     for (const bool solved : {false, true}) {
         GameState s = game_on(p427(), clock);
-        if (solved) ASSERT_EQ(place(s, Op::Sub, 2, clock), Outcome::PuzzleSolved);
+        if (solved) {
+            ASSERT_EQ(place(s, Op::Sub, 2, clock), Outcome::PuzzleSolved);
+        }
         const std::size_t entries = s.history.size();
         s.load_puzzle(more_blocks, 30, clock);
         EXPECT_EQ(s.puzzle, more_blocks) << solved;
