@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""What the accessibility tree costs while a screen reader listens (bench/a11y_cost.sh runs this
+inside a private session bus, with DISPLAY on a private X server).
+
+Opens and closes the history panel (keys H and Escape) CYCLES times, with or without a client
+that listens for the events a screen reader hears and reads each event's source name and role,
+as a reader does. For each opening and closing it reports:
+  game CPU  utime + stime of the game from /proc/PID/stat (10 ms ticks), from the key to quiet
+  idle      for the listening client, from the key to the last event it read
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+QUIET = 1.0  # seconds without an event that count as idle again
+SETTLE = 1.5  # seconds the game is given after a key when nobody listens
+TYPES = ["focus:", "object:state-changed", "object:property-change", "object:children-changed",
+         "object:text-caret-moved", "object:text-changed", "object:selection-changed"]
+
+
+def dispatch():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Listener:
+    def __init__(self):
+        self.last = None
+        self.count = 0
+        pyatspi.Registry.registerEventListener(self.heard, *TYPES)
+
+    def heard(self, event):
+        try:
+            source = event.source
+            _ = (source.name, source.getRole()) if source is not None else None
+        except GLib.Error:
+            pass
+        self.count += 1
+        self.last = time.monotonic()
+
+
+def key(window, name):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def wait_quiet(listener):
+    """Reads events until none came for QUIET seconds; returns when the last one came."""
+    while True:
+        dispatch()
+        if listener.last is not None and time.monotonic() - listener.last > QUIET:
+            return listener.last
+        time.sleep(0.005)
+
+
+def main():
+    game, cycles, listen = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "listen"
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    time.sleep(1.0)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    process = subprocess.Popen([game], env=env)
+    try:
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(process.pid)], check=True, capture_output=True,
+                                text=True, timeout=30).stdout.split()[0]
+        listener = Listener() if listen else None
+        time.sleep(2.0)
+        key(window, "Escape")  # from the menu to the board
+        time.sleep(SETTLE)
+        rows = []
+        for _ in range(cycles):
+            for name, what in (("h", "open"), ("Escape", "close")):
+                if listener:
+                    dispatch()
+                    listener.last = None
+                    listener.count = 0
+                cpu = cpu_seconds(process.pid)
+                start = time.monotonic()
+                key(window, name)
+                if listener:
+                    listener.last = time.monotonic()
+                    last = wait_quiet(listener)
+                    rows.append((what, cpu_seconds(process.pid) - cpu, last - start,
+                                 listener.count))
+                else:
+                    time.sleep(SETTLE)
+                    rows.append((what, cpu_seconds(process.pid) - cpu, None, 0))
+        mode = "listening client" if listen else "no client"
+        for what in ("open", "close"):
+            mine = [r for r in rows if r[0] == what]
+            cpu = sorted(r[1] * 1000 for r in mine)
+            line = f"{mode:16} {what:5} game CPU ms: min {cpu[0]:.0f} median {cpu[len(cpu) // 2]:.0f}"
+            if listen:
+                idle = sorted(r[2] * 1000 for r in mine)
+                events = sorted(r[3] for r in mine)
+                line += (f"; client idle after ms: median {idle[len(idle) // 2]:.0f} max "
+                         f"{idle[-1]:.0f}; events median {events[len(events) // 2]}")
+            print(line)
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+        launcher.terminate()
+        launcher.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    main()
