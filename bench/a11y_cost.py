@@ -7,6 +7,8 @@ that listens for the events a screen reader hears and reads each event's source 
 as a reader does. For each opening and closing it reports:
   game CPU  utime + stime of the game from /proc/PID/stat (10 ms ticks), from the key to quiet
   idle      for the listening client, from the key to the last event it read
+and, for the listening client, how long it takes to walk the open history's whole tree reading
+each object's name and role.
 """
 
 import os
@@ -52,6 +54,24 @@ class Listener:
             pass
         self.count += 1
         self.last = time.monotonic()
+
+
+def walk(frame):
+    """Reads every object below `frame`, its name and role; returns how many there were."""
+    count = 0
+    for child in frame:
+        if child is not None:
+            _ = (child.name, child.getRole())
+            count += 1 + walk(child)
+    return count
+
+
+def find_frame(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return next(c for c in app if c is not None and c.getRole() == pyatspi.ROLE_FRAME)
+    return None
 
 
 def key(window, name):
@@ -100,17 +120,29 @@ def main():
                 else:
                     time.sleep(SETTLE)
                     rows.append((what, cpu_seconds(process.pid) - cpu, None, 0))
+        walked = ""
+        if listener:
+            key(window, "h")
+            wait_quiet(listener)
+            frame = find_frame(process.pid)
+            start = time.monotonic()
+            objects = walk(frame)
+            walked = (f"listening client walks the open history's tree: {objects} objects in "
+                      f"{(time.monotonic() - start) * 1000:.0f} ms")
         mode = "listening client" if listen else "no client"
         for what in ("open", "close"):
             mine = [r for r in rows if r[0] == what]
             cpu = sorted(r[1] * 1000 for r in mine)
-            line = f"{mode:16} {what:5} game CPU ms: min {cpu[0]:.0f} median {cpu[len(cpu) // 2]:.0f}"
+            line = (f"{mode:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.0f} "
+                    f"median {cpu[len(cpu) // 2]:.0f} max {cpu[-1]:.0f}")
             if listen:
                 idle = sorted(r[2] * 1000 for r in mine)
                 events = sorted(r[3] for r in mine)
                 line += (f"; client idle after ms: median {idle[len(idle) // 2]:.0f} max "
                          f"{idle[-1]:.0f}; events median {events[len(events) // 2]}")
             print(line)
+        if walked:
+            print(walked)
     finally:
         process.terminate()
         process.wait(timeout=10)
