@@ -62,7 +62,7 @@ bool same_thing(const Node& a, const Node& b) {
         a.tap.has_value() != b.tap.has_value()) {
         return false;
     }
-    if (a.tap) return *a.tap == *b.tap;
+    if (a.tap) return *a.tap == *b.tap && a.id == b.id;
     // A text keeps its object while its words change only where it says what it is.
     if (!a.id.empty() || !b.id.empty()) return a.id == b.id;
     return a.name == b.name;
@@ -476,10 +476,17 @@ void WindowAccessible::refresh(bool announce) {
     std::vector<Node> next = w->view().nodes();
     const std::vector<std::size_t> next_shown = nodes_in_sight(next);
     const std::optional<std::size_t> caret = w->view().caret_offset();
+    // A control is the same one only within the same panel: the history's "Close" is not the
+    // board's "Skip puzzle", though both are the first header button.
     const auto pick = [](const std::vector<Node>& all, const std::vector<std::size_t>& which) {
         std::vector<Node> out;
         out.reserve(which.size());
-        for (const std::size_t i : which) out.push_back(all[i]);
+        for (const std::size_t i : which) {
+            Node& node = out.emplace_back(all[i]);
+            std::size_t top = i;
+            while (all[top].parent && *all[top].parent < top) top = *all[top].parent;
+            if (node.tap && top != i) node.id = all[top].id;
+        }
         return out;
     };
     const std::vector<Node> before = pick(nodes_, shown_);

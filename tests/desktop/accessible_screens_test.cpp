@@ -227,6 +227,17 @@ TEST_F(AccessibleScreensTest, EveryScreenNamesItsControlsByRole) {
     EXPECT_FALSE(find(Tab, "All")->state().selected);
 }
 
+TEST_F(AccessibleScreensTest, APanelsControlsAreNotTheBoardsRenamed) {
+    QAccessibleInterface* skip = find(Button, "Skip puzzle");
+    ASSERT_NE(skip, nullptr);
+    const QAccessible::Id skip_id = QAccessible::uniqueId(skip);
+    press(Button, "History");
+    QAccessibleInterface* close = find(Button, "Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(QAccessible::uniqueId(close), skip_id);
+    EXPECT_EQ(QAccessible::accessibleInterface(skip_id), nullptr) << "the board's button is gone";
+}
+
 TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
     QAccessibleInterface* line = row();
     QAccessibleTextInterface* text = line->textInterface();
@@ -260,6 +271,15 @@ TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
         result = result || (name.startsWith("solved in 0:") && name.endsWith("faster than 0:42"));
     }
     EXPECT_TRUE(result);
+
+    // One control, one object: the count is not renamed into the menu's title.
+    QAccessibleInterface* count = find(Label, "1 solved");
+    const QAccessible::Id count_id = QAccessible::uniqueId(count);
+    press(Button, "Menu");
+    EXPECT_EQ(QAccessible::accessibleInterface(count_id), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_Escape);  // back to the board
+    now += 1.0;
+    draw();
 
     press(Button, "Next puzzle");
     EXPECT_EQ(game->view().state().phase, Phase::Playing);
