@@ -5,7 +5,7 @@ inside a private session bus, with DISPLAY on a private X server).
 Opens and closes the history panel (keys H and Escape) CYCLES times, with or without a client
 that listens for the events a screen reader hears and reads each event's source name and role,
 as a reader does. For each opening and closing it reports:
-  game CPU  utime + stime of the game from /proc/PID/stat (10 ms ticks), from the key to quiet
+  game CPU  the game's threads' time on a CPU (/proc/PID/task/*/schedstat), from the key on
   idle      for the listening client, from the key to the last event it read
 and, for the listening client, how long it takes to walk the open history's whole tree reading
 each object's name and role.
@@ -35,9 +35,15 @@ def dispatch():
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """Time on a CPU of all the game's threads, in nanoseconds from the scheduler."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except FileNotFoundError:  # a thread that just ended
+            pass
+    return total / 1e9
 
 
 class Listener:
@@ -133,8 +139,8 @@ def main():
         for what in ("open", "close"):
             mine = [r for r in rows if r[0] == what]
             cpu = sorted(r[1] * 1000 for r in mine)
-            line = (f"{mode:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.0f} "
-                    f"median {cpu[len(cpu) // 2]:.0f} max {cpu[-1]:.0f}")
+            line = (f"{mode:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.1f} "
+                    f"median {cpu[len(cpu) // 2]:.1f} max {cpu[-1]:.1f}")
             if listen:
                 idle = sorted(r[2] * 1000 for r in mine)
                 events = sorted(r[3] for r in mine)

@@ -79,6 +79,12 @@ std::size_t open_panel(NodeList& list, const Layout& layout, std::string title,
     return panel;
 }
 
+// An unnamed container for a screen without a title (the board, the menu): a screen that goes
+// or comes is then one change for a listening client, not one for each of its controls.
+void open_screen(NodeList& list, const Layout& layout, std::string id) {
+    list.open(NodeRole::Panel, {}, Rect{0, 0, layout.width, layout.height}, std::move(id));
+}
+
 std::string number_in_words(int64_t value) {
     if (value >= 0) return std::to_string(value);
     return "minus " + std::to_string(0 - static_cast<uint64_t>(value));
@@ -227,6 +233,7 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
 std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     NodeList list;
     const float N = layout.block, G = layout.gap, T = layout.text_unit, W = layout.width;
+    open_screen(list, layout, "board");
 
     // Each status text with the box it is drawn in.
     std::vector<Element> drawn;
@@ -331,6 +338,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
 
 std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall) {
     NodeList list;
+    open_screen(list, layout, "menu");
     const MenuGeometry g = menu_geometry(layout);
     const float T = layout.text_unit;
     list.text("title", "Tallyrow", Rect{0, g.main.y - 4.2f * T, layout.width, 2.64f * T}).heading =

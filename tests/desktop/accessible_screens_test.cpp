@@ -130,7 +130,8 @@ constexpr auto Panel = QAccessible::Pane;
 constexpr auto TabList = QAccessible::PageTabList;
 
 TEST_F(AccessibleScreensTest, BoardReadsAsHeaderTrayRowAndStatus) {
-    const std::vector<Seen> expected = {{Button, "Menu"},
+    const std::vector<Seen> expected = {{Panel, ""},
+                                        {Button, "Menu"},
                                         {Button, "Share"},
                                         {Button, "History"},
                                         {Button, "Skip puzzle"},
@@ -150,7 +151,8 @@ TEST_F(AccessibleScreensTest, BoardReadsAsHeaderTrayRowAndStatus) {
 
 TEST_F(AccessibleScreensTest, EveryScreenNamesItsControlsByRole) {
     press(Button, "Menu");
-    EXPECT_EQ(seen(), (std::vector<Seen>{{Heading, "Tallyrow"},
+    EXPECT_EQ(seen(), (std::vector<Seen>{{Panel, ""},
+                                         {Heading, "Tallyrow"},
                                          {Button, "Play"},
                                          {Button, "How to play"},
                                          {Button, "Settings"},
