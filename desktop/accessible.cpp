@@ -68,8 +68,14 @@ bool same_thing(const Node& a, const Node& b) {
     return a.name == b.name;
 }
 
+AccessibilitySink sink = nullptr;
+
 void raise(QAccessibleEvent&& event) {
-    QAccessible::updateAccessibility(&event);
+    if (sink) {
+        sink(&event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 class WindowAccessible;
@@ -599,6 +605,10 @@ void install_accessibility() {
         return true;
     }();
     (void)installed;
+}
+
+AccessibilitySink set_accessibility_sink(AccessibilitySink to) {
+    return std::exchange(sink, to);
 }
 
 void sync_accessibility(GameWindow& window) {

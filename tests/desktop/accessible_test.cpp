@@ -546,6 +546,46 @@ TEST_F(AccessibleTest, RowOffersNoPressThatDoesNothingAndBoxesEachCharacter) {
     EXPECT_EQ(text->offsetAtPoint(origin + QPoint(5, 5)), -1);
 }
 
+// What a listening client is told, as (event, name) pairs.
+std::vector<std::pair<QAccessible::Event, std::string>> heard;
+
+void hear(QAccessibleEvent* event) {
+    QAccessibleInterface* source = event->accessibleInterface();
+    heard.emplace_back(event->type(),
+                       source ? source->text(QAccessible::Name).toStdString() : std::string());
+}
+
+TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
+    const auto screen = [](const char* title, const char* first, std::size_t rows) {
+        std::vector<Node> list = {container(NodeRole::Panel, title, {0, 0, 360, 600})};
+        for (std::size_t i = 0; i < rows; ++i) {
+            Node b = inside(
+                button(i == 0 ? first : "row " + std::to_string(i),
+                       {10, 50.0f + 40 * static_cast<float>(i), 100, 30}, static_cast<uint8_t>(i)),
+                0);
+            b.id = title;
+            list.push_back(b);
+        }
+        list[1].focused = true;
+        return list;
+    };
+    view.list = screen("Board", "Skip puzzle", 6);
+    refresh_accessibility(*window);
+    for (QAccessibleInterface* panel = root()->child(0); int i : {0, 1, 2, 3, 4, 5}) {
+        ASSERT_NE(panel->child(i), nullptr);  // a client has read every object
+    }
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.list = screen("History", "All", 6);
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    const std::vector<std::pair<QAccessible::Event, std::string>> expected = {
+        {QAccessible::ObjectDestroyed, "Board"},
+        {QAccessible::ObjectCreated, "History"},
+        {QAccessible::Focus, "All"}};
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
     QAccessibleInterface* w = root();
     const QAccessible::Id child = QAccessible::uniqueId(w->child(0));
