@@ -96,8 +96,9 @@ std::vector<Node> GameView::build_nodes() const {
     // The copy notice stands over whatever screen is shown, last in reading order.
     if (notice_until_) {
         Node notice;
-        notice.role = NodeRole::Label;
+        notice.role = NodeRole::Notice;
         notice.name = "Link copied";
+        notice.id = "notice";
         notice.rect = copy_notice_box(layout);
         notice.group = list.empty() ? 0 : list.back().group + 1;
         list.push_back(std::move(notice));

@@ -318,4 +318,17 @@ void GameView::hand_off_share(double now) {
     notice_until_ = now + COPY_NOTICE_SECONDS;
 }
 
+void GameView::place_caret(std::size_t gap) {
+    follow_puzzle();
+    const std::vector<Node>& list = nodes();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].role == NodeRole::Text && list[i].focusable) {
+            set_focus(i);
+            caret_ = std::min(gap, state_.row.size());
+            mark_stale();
+            return;
+        }
+    }
+}
+
 }  // namespace tallyrow

@@ -78,6 +78,9 @@ class GameView {
     bool focus_shown() const { return focus_shown_; }
     // The board's caret: the gap of the row it stands in, 0 before the first block.
     std::size_t caret() const { return caret_; }
+    // Puts the caret straight into gap `gap` of the row (its end for any gap past it), as a click
+    // into a text field does: the row takes the focus.
+    void place_caret(std::size_t gap);
     bool can_undo() const { return !undo_.empty(); }
     // The keyboard shortcuts overlay stands over the screen (Ctrl+?; Escape closes it).
     bool shortcuts_shown() const { return shortcuts_open_; }

@@ -355,7 +355,7 @@ TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     press(Key::Down);
     EXPECT_EQ(focused().name, "4 2 7 1 equals 35, skipped, Retry");
     press(Key::Right);
-    EXPECT_EQ(focused().name, "Share");
+    EXPECT_EQ(focused().name, "Share 4 2 7 1 equals 35");
     press(Key::Left);
     press(Key::Space);
     EXPECT_FALSE(view->state().panel_open);
