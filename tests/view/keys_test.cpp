@@ -743,7 +743,7 @@ TEST_F(KeysTest, TheRingsOfAnEntryAndItsShareButtonSurroundWhatTheyStandFor) {
     EXPECT_GT(entry.x + entry.w, g.column_right - 0.5f);  // the time column stays inside
 
     press(Key::Right);
-    ASSERT_EQ(focused().name, "Share");
+    ASSERT_EQ(focused().name, "Share 4 2 7 1 equals 35");
     const Rect share = ring();
     EXPECT_LE(share.x, glyph.x + margin);
     EXPECT_LE(share.y, glyph.y + margin);
