@@ -54,6 +54,7 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
 std::vector<Node> help_nodes(const Layout& layout);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
 std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 
 // A row of tokens in words: "4 2 minus 7 times 1".
 std::string row_in_words(std::span<const Token> row);

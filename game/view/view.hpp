@@ -93,7 +93,7 @@ class GameView {
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
   private:
-    enum class Screen { Settings, History, Help, Menu, Board };
+    enum class Screen { Settings, History, Help, Menu, Board, Stats };
 
     Screen screen() const;
     Layout layout_for(float width, float height) const;
@@ -125,6 +125,7 @@ class GameView {
     bool board_key(const KeyPress& press, double now);
     bool menu_key(const KeyPress& press, double now);
     bool panel_key(const KeyPress& press);
+    bool stats_key(const KeyPress& press, double now);
     bool escape(double now);
     void tap(const Control& control, double now);
     bool place_at_caret(Op op, double now);
@@ -181,7 +182,7 @@ class GameView {
     mutable std::optional<FocusKey> focus_key_;
     mutable std::optional<std::size_t> focus_index_;
     mutable int focus_screen_ = -1;
-    mutable std::array<std::optional<FocusKey>, 6> screen_focus_;  // the last focus of each screen
+    mutable std::array<std::optional<FocusKey>, 7> screen_focus_;  // the last focus of each screen
     bool focus_shown_ = false;
 
     // The caret and the undo history belong to the puzzle shown, identified by its start.
