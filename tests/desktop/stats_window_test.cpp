@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "desktop/accessible.hpp"
 
 #include "desktop/app.hpp"
 #include "desktop/fonts.hpp"
@@ -46,6 +49,9 @@ class CountingPort final : public ViewPort {
         return game_.take_clipboard_text();
     }
     KeyResult key(const KeyPress& press, double now) override { return game_.key(press, now); }
+    std::vector<Node> nodes() override { return game_.nodes(); }
+    void activate(std::size_t index, double now) override { game_.activate(index, now); }
+    void focus_node(std::size_t index) override { game_.focus_node(index); }
     int draws = 0;
 
   private:
@@ -163,6 +169,41 @@ TEST_F(StatsWindowTest, APastDayOpensItsDailyPuzzleAndIsSaved) {
         read_game(FileStore::open(default_data_dir()).load("tallyrow/game").value_or(""));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->daily_of, LAST_MONTH);
+}
+
+// As a screen reader reads it: the title, every figure, the chart in words, the month's arrows
+// and days; a day pressed through its action opens its puzzle.
+TEST_F(StatsWindowTest, ScreenReadersReadThePanelAndPressADay) {
+    tap(centre_of(menu_geometry(layout()).items[3]));
+    (void)window->render();
+    refresh_accessibility(*window);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(root, nullptr);
+    const auto find = [&](QAccessible::Role role, const std::string& name) {
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* c = root->child(i);
+            if (c->role() == role && c->text(QAccessible::Name).toStdString() == name) return c;
+        }
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    const auto Label = QAccessible::StaticText;
+    const auto Button = QAccessible::PushButton;
+    EXPECT_TRUE(find(Label, "Statistics"));
+    EXPECT_TRUE(find(Label, "Finished puzzles in the history: 1"));
+    EXPECT_TRUE(find(Label, "Solved of those: 0%"));
+    EXPECT_TRUE(find(Label, "Solve a puzzle and your times will show here."));
+    EXPECT_TRUE(find(Label, "January 2027"));
+    EXPECT_TRUE(find(Button, "Previous month"));
+    EXPECT_TRUE(find(Button, "Friday 15 January: not played, today"));
+    EXPECT_TRUE(find(Button, "Saturday 16 January: not yet"));
+
+    QAccessibleInterface* day = find(Button, "Wednesday 13 January: not played");
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(day->actionInterface(), nullptr);
+    day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    paint();
+    EXPECT_FALSE(state().stats_open);
+    EXPECT_EQ(state().daily_of, TODAY - 2);
 }
 
 }  // namespace
