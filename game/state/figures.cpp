@@ -109,6 +109,10 @@ uint32_t month_of_day(uint64_t day) {
                                  static_cast<int>(static_cast<unsigned>(d.month())) - 1);
 }
 
+unsigned date_of_day(uint64_t day) {
+    return static_cast<unsigned>(date_of(day).day());
+}
+
 unsigned weekday_of_day(uint64_t day) {
     // 1 January 1970 was a Thursday.
     return static_cast<unsigned>((day + 3) % 7);

@@ -88,6 +88,8 @@ struct CalendarMonth {
 inline constexpr uint32_t LAST_CALENDAR_MONTH = (9999 - 1970) * 12 + 11;
 
 uint32_t month_of_day(uint64_t day);
+// The day of the month, 1 to 31.
+unsigned date_of_day(uint64_t day);
 // Monday 0 to Sunday 6.
 unsigned weekday_of_day(uint64_t day);
 // The month of the oldest history entry, by the day it was begun or the day whose daily it is,

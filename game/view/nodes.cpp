@@ -163,6 +163,9 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     }
     std::string line;
     if (state.daily_of) line = "Daily puzzle";
+    if (const std::optional<std::string> day = past_daily_text(state)) {
+        line = fill(tr("Daily puzzle of {1}"), {*day});
+    }
     if (state.challenge) {
         if (!line.empty()) line += ", ";
         line += "time to beat " + time_text(*state.challenge);

@@ -57,6 +57,7 @@ class StatsPanelTest : public PanelTest {
             daily_entry(JAN_1 + 13, true, (JAN_1 + 13) * DAY + 50, 75.0f),
         };
         s.stats = Stats{3, 2, 2, 2, 2, TODAY - 1};
+        s.daily_day = TODAY;  // today's daily was offered at the start
         start(std::move(s));
     }
     void open_panel() { open_from_menu(3); }
@@ -178,6 +179,9 @@ TEST_F(StatsPanelTest, APastDayOpensItsDailyByPointerAndByKey) {
     EXPECT_TRUE(puzzles_match(view->state().puzzle, daily_puzzle(JAN_1 + 2)));
     EXPECT_EQ(view->state().daily_of, JAN_1 + 2);
     EXPECT_TRUE(host->load("tallyrow/game"));  // saved as any puzzle change is
+    // The line under the row says whose daily it is.
+    EXPECT_TRUE(find_text(draw(), "3 January"));
+    EXPECT_TRUE(node_named("Daily puzzle of 3 January"));
 
     // A later day does nothing.
     open_panel();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ struct StatsPlaces {
 StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clock& wall);
 
 std::string stats_month_title(const CalendarMonth& month);
+// "3 December", or "3 December 2025" with the year: the day of a past daily puzzle.
+std::string stats_day_text(uint64_t day, bool with_year);
+// The day of a daily puzzle on the board other than the one the game last offered (today's), for
+// the line under the row; none for that one or a puzzle that is no daily.
+std::optional<std::string> past_daily_text(const GameState& state);
 // "Mon" … "Sun".
 std::string stats_weekday_name(unsigned weekday);
 // "Wednesday 3 December: solved on the day in 0:24"; "…: not played".

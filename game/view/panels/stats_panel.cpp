@@ -81,6 +81,21 @@ std::string stats_month_title(const CalendarMonth& month) {
     return fill(tr("{1} {2}"), {month_name(month.month), std::to_string(month.year)});
 }
 
+std::string stats_day_text(uint64_t day, bool with_year) {
+    const uint32_t month = month_of_day(day);
+    const std::string date = std::to_string(date_of_day(day));
+    const std::string name = month_name(month % 12 + 1);
+    if (!with_year) return fill(tr("{1} {2}"), {date, name});
+    return fill(tr("{1} {2} {3}"), {date, name, std::to_string(1970 + month / 12)});
+}
+
+std::optional<std::string> past_daily_text(const GameState& state) {
+    if (!state.daily_of || *state.daily_of == state.daily_day) return std::nullopt;
+    const bool other_year =
+        month_of_day(*state.daily_of) / 12 != month_of_day(state.daily_day) / 12;
+    return stats_day_text(*state.daily_of, other_year);
+}
+
 std::string stats_weekday_name(unsigned weekday) {
     return std::string(tr(WEEKDAY_SHORT[weekday % 7]));
 }
