@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/code.hpp"
 #include "game/view/panels/stats_layout.hpp"
 #include "panel_support.hpp"
 
@@ -247,6 +248,16 @@ TEST_F(StatsPanelTest, DayStatesDifferInShapeAndMarksKeepTheirContrast) {
         }
         EXPECT_GT(marks, 5);
     }
+}
+
+TEST_F(StatsPanelTest, ALinkHandedToTheRunningGameClosesThePanel) {
+    start_with_history();
+    open_panel();
+    ASSERT_TRUE(view->state().stats_open);
+    ASSERT_TRUE(view->open_link("#" + encode_code(daily_puzzle(JAN_1), 30), now));
+    EXPECT_FALSE(view->state().stats_open);
+    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_EQ(view->state().challenge, 30u);
 }
 
 TEST_F(StatsPanelTest, TheSmallestWindowScrollsThePanel) {
