@@ -17,8 +17,9 @@ MenuGeometry menu_geometry(const Layout& layout) {
     g.main = Rect{(W - Z) / 2, (layout.bottom - layout.header_y) * 0.42f + layout.header_y - Z / 2,
                   Z, Z};
     const float Bm = std::max(2.2f * T, S);
-    // Four buttons at the usual spacing outgrow a narrow window: there they close up to fit.
-    const float X = std::min(std::max(0.75f * T * 7.5f, 2.6f * S), (0.96f * W - Bm) / 3);
+    // Four buttons at the usual spacing outgrow a narrow window: there they close up until the
+    // captions, each as wide as the spacing, fit side by side.
+    const float X = std::min(std::max(0.75f * T * 7.5f, 2.6f * S), 0.96f * W / 4);
     const float top = g.main.y + Z + 3 * T;
     const float middle = (W - Bm) / 2;
     for (std::size_t i = 0; i < g.items.size(); ++i) {
