@@ -16,15 +16,72 @@ namespace tallyrow {
 
 namespace {
 
-constexpr const char* MONTH_NAMES[] = {"January",   "February", "March",    "April",
-                                       "May",       "June",     "July",     "August",
-                                       "September", "October",  "November", "December"};
-constexpr const char* WEEKDAY_NAMES[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                         "Friday", "Saturday", "Sunday"};
-constexpr const char* WEEKDAY_SHORT[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
+// Each name is a tr() call of its own, so that the catalogue's extraction finds every one.
 std::string month_name(unsigned month) {
-    return std::string(tr(MONTH_NAMES[(month + 11) % 12]));
+    switch (month) {
+        case 1:
+            return std::string(tr("January"));
+        case 2:
+            return std::string(tr("February"));
+        case 3:
+            return std::string(tr("March"));
+        case 4:
+            return std::string(tr("April"));
+        case 5:
+            return std::string(tr("May"));
+        case 6:
+            return std::string(tr("June"));
+        case 7:
+            return std::string(tr("July"));
+        case 8:
+            return std::string(tr("August"));
+        case 9:
+            return std::string(tr("September"));
+        case 10:
+            return std::string(tr("October"));
+        case 11:
+            return std::string(tr("November"));
+        default:
+            return std::string(tr("December"));
+    }
+}
+
+std::string weekday_name(unsigned weekday) {
+    switch (weekday % 7) {
+        case 0:
+            return std::string(tr("Monday"));
+        case 1:
+            return std::string(tr("Tuesday"));
+        case 2:
+            return std::string(tr("Wednesday"));
+        case 3:
+            return std::string(tr("Thursday"));
+        case 4:
+            return std::string(tr("Friday"));
+        case 5:
+            return std::string(tr("Saturday"));
+        default:
+            return std::string(tr("Sunday"));
+    }
+}
+
+std::string weekday_short(unsigned weekday) {
+    switch (weekday % 7) {
+        case 0:
+            return std::string(tr("Mon"));
+        case 1:
+            return std::string(tr("Tue"));
+        case 2:
+            return std::string(tr("Wed"));
+        case 3:
+            return std::string(tr("Thu"));
+        case 4:
+            return std::string(tr("Fri"));
+        case 5:
+            return std::string(tr("Sat"));
+        default:
+            return std::string(tr("Sun"));
+    }
 }
 
 std::string count_text(std::size_t n) {
@@ -78,15 +135,17 @@ std::string stats_chart_empty_text() {
 }
 
 std::string stats_month_title(const CalendarMonth& month) {
-    return fill(tr("{1} {2}"), {month_name(month.month), std::to_string(month.year)});
+    return fill(tr_context("month, year", "{1} {2}"),
+                {month_name(month.month), std::to_string(month.year)});
 }
 
 std::string stats_day_text(uint64_t day, bool with_year) {
     const uint32_t month = month_of_day(day);
     const std::string date = std::to_string(date_of_day(day));
     const std::string name = month_name(month % 12 + 1);
-    if (!with_year) return fill(tr("{1} {2}"), {date, name});
-    return fill(tr("{1} {2} {3}"), {date, name, std::to_string(1970 + month / 12)});
+    if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
+    return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
+                {date, name, std::to_string(1970 + month / 12)});
 }
 
 std::optional<std::string> past_daily_text(const GameState& state) {
@@ -97,12 +156,13 @@ std::optional<std::string> past_daily_text(const GameState& state) {
 }
 
 std::string stats_weekday_name(unsigned weekday) {
-    return std::string(tr(WEEKDAY_SHORT[weekday % 7]));
+    return weekday_short(weekday);
 }
 
 std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
-    const std::string date = fill(tr("{1} {2} {3}"), {tr(WEEKDAY_NAMES[day.weekday % 7]),
-                                                      std::to_string(day.date), month_name(month)});
+    const std::string date =
+        fill(tr_context("weekday, day of the month, month", "{1} {2} {3}"),
+             {weekday_name(day.weekday), std::to_string(day.date), month_name(month)});
     std::string what;
     switch (day.state) {
         case DayState::SolvedOnDay:
