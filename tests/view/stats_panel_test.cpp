@@ -229,6 +229,14 @@ TEST_F(StatsPanelTest, DayStatesDifferInShapeAndMarksKeepTheirContrast) {
         EXPECT_EQ(shape(JAN_1 + 4), (std::array<int, 3>{0, 1, 0}));   // solved later
         EXPECT_EQ(shape(JAN_1 + 5), (std::array<int, 3>{0, 0, 1}));   // skipped
         EXPECT_EQ(shape(JAN_1 + 2), (std::array<int, 3>{0, 0, 0}));   // not played
+        // The streak's two days, the 13th and the 14th, are joined by one bridge.
+        const float mark = P.days[0].mark.h;
+        EXPECT_EQ(std::count_if(frame.elements.begin(), frame.elements.end(),
+                                [&](const Element& e) {
+                                    const auto* b = std::get_if<BoxElement>(&e);
+                                    return b && b->fill == theme.solved && b->rect.h < mark;
+                                }),
+                  1);
 
         // Every opaque mark and bar inside the panel stands out from the window by 3:1.
         bool inside = false;

@@ -425,12 +425,16 @@ void draw_day(ScreenFrame& f, const PlacedDay& p, float cell, float text_unit) {
 }
 
 // The days of the daily streak read as one band: the gaps between neighbouring days in a week
-// are bridged in the solved colour.
+// are bridged in the solved colour. Only between filled days: a streak day whose entry the
+// history no longer holds (cleared, or beyond its 1000 entries) has no mark to join.
 void draw_streak_band(ScreenFrame& f, const StatsPlaces& P) {
+    const auto joins = [](const CalendarDay& d) {
+        return d.in_streak && d.state == DayState::SolvedOnDay;
+    };
     for (std::size_t i = 0; i + 1 < P.days.size(); ++i) {
         const PlacedDay& a = P.days[i];
         const PlacedDay& b = P.days[i + 1];
-        if (!a.day.in_streak || !b.day.in_streak || b.day.weekday == 0) continue;
+        if (!joins(a.day) || !joins(b.day) || b.day.weekday == 0) continue;
         const float h = 0.5f * a.mark.h, x = a.mark.x + 0.9f * a.mark.w;
         const Rect bridge{x, a.mark.y + (a.mark.h - h) / 2, b.mark.x + 0.1f * b.mark.w - x, h};
         f.out.emplace_back(BoxElement{bridge, f.theme.solved, 0, 0, {}});
