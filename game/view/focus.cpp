@@ -21,6 +21,7 @@ constexpr int DIALOG_SCREEN = 5;
 constexpr int BOARD_SCREEN = 4;
 // The shortcuts overlay, over any of them.
 constexpr int SHORTCUTS_SCREEN = 6;
+constexpr int STATS_SCREEN = 7;
 
 Point centre_of(const Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -59,6 +60,7 @@ int GameView::focus_screen() const {
     if (shown == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_)) {
         return DIALOG_SCREEN;
     }
+    if (shown == Screen::Stats) return STATS_SCREEN;
     return static_cast<int>(shown);
 }
 
@@ -72,6 +74,9 @@ std::vector<Node> GameView::build_nodes() const {
             break;
         case Screen::History:
             list = history_nodes(state_, layout, wall_);
+            break;
+        case Screen::Stats:
+            list = stats_nodes(state_, layout, wall_);
             break;
         case Screen::Help:
             list = help_nodes(layout);
@@ -144,6 +149,12 @@ std::optional<std::size_t> GameView::default_focus() const {
         case static_cast<int>(Screen::History):
             found = first([](const Node& n) { return n.selected; });
             break;
+        case STATS_SCREEN: {
+            // Today, when the calendar shows this month.
+            const control::CalendarDay today{day_number(wall_)};
+            found = first([&](const Node& n) { return n.tap && *n.tap == Control{today}; });
+            break;
+        }
         default:
             break;
     }

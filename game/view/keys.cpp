@@ -89,6 +89,9 @@ KeyResult GameView::key(const KeyPress& press, double now) {
             case Screen::Help:
                 handled = panel_key(press);
                 break;
+            case Screen::Stats:
+                handled = stats_key(press, now);
+                break;
         }
     }
     if (handled) {
@@ -170,6 +173,7 @@ bool GameView::escape(double now) {
             break;
         case Screen::Settings:
         case Screen::Help:
+        case Screen::Stats:
             break;
     }
     tap(control::HeaderButton{0}, now);
@@ -202,6 +206,11 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 return true;
             case U's':
                 tap(control::HeaderButton{2}, now);
+                return true;
+            case U't':
+                // Statistics, like help, open from the menu and close back to it.
+                tap(control::HeaderButton{3}, now);
+                tap(control::MenuItem{control::MenuChoice::Statistics}, now);
                 return true;
             default:
                 break;
@@ -286,6 +295,10 @@ bool GameView::menu_key(const KeyPress& press, double now) {
     }
     if (is_char(press, U'h')) {
         tap(control::MenuItem{control::MenuChoice::History}, now);
+        return true;
+    }
+    if (is_char(press, U't')) {
+        tap(control::MenuItem{control::MenuChoice::Statistics}, now);
         return true;
     }
     if (is_char(press, U'n') && state_.phase != Phase::Solved) return false;

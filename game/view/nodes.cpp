@@ -15,6 +15,7 @@
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/panels/stats_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/text.hpp"
 
@@ -316,6 +317,9 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     }
     std::string info_line;
     if (state.daily_of) info_line = tr("Daily puzzle");
+    if (const std::optional<std::string> day = past_daily_text(state)) {
+        info_line = fill(tr("Daily puzzle of {1}"), {*day});
+    }
     if (state.challenge) {
         if (!info_line.empty()) info_line += ", ";
         info_line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});
@@ -347,10 +351,11 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
     list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
                  control::MenuMain{});
     list.next_group();
-    static constexpr std::array<const char*, 3> NAMES = {"How to play", "Settings", "History"};
-    static constexpr std::array<control::MenuChoice, 3> CHOICES = {control::MenuChoice::HowToPlay,
-                                                                   control::MenuChoice::Settings,
-                                                                   control::MenuChoice::History};
+    static constexpr std::array<const char*, 4> NAMES = {"How to play", "Settings", "History",
+                                                         "Statistics"};
+    static constexpr std::array<control::MenuChoice, 4> CHOICES = {
+        control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
+        control::MenuChoice::Statistics};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         list.control(NodeRole::Button, NAMES[i], g.items[i], control::MenuItem{CHOICES[i]});
     }
@@ -670,6 +675,57 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         if (node == nullptr) continue;
         node->clip = clip;
         list.next_group();
+    }
+    return list.take();
+}
+
+// ---- Statistics ----
+
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall) {
+    NodeList list;
+    const StatsPlaces P = stats_places(state, layout, wall);
+    open_panel(list, layout, stats_title(), top_left_box(layout));
+    add_close(list, layout);
+    list.next_group();
+    const auto clipped = [&](Node& node) -> Node& {
+        node.clip = P.clip;
+        return node;
+    };
+
+    for (const FigureLine& f : P.figures) {
+        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {f.name, f.value}), f.rect));
+    }
+    list.next_group();
+    // The chart is read as one text that names every bar.
+    if (P.bars.empty()) {
+        clipped(list.add(NodeRole::Label, stats_chart_title(), P.chart_title));
+        clipped(list.add(NodeRole::Label, stats_chart_empty_text(), P.chart_empty));
+    } else {
+        std::string words;
+        for (const PlacedBar& b : P.bars) {
+            if (!words.empty()) words += "; ";
+            words += stats_bar_in_words(b);
+        }
+        const Rect& first = P.chart_title;
+        const Rect& last = P.bars.back().row;
+        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {stats_chart_title(), words}),
+                         Rect{first.x, first.y, first.w, last.y + last.h - first.y}));
+    }
+    list.next_group();
+
+    clipped(list.control(NodeRole::Button, std::string(tr("Previous month")), P.previous,
+                         control::CalendarStep{-1}))
+        .dimmed = !P.has_previous;
+    clipped(list.add(NodeRole::Label, stats_month_title(P.month), P.month_title));
+    clipped(list.control(NodeRole::Button, std::string(tr("Next month")), P.next,
+                         control::CalendarStep{1}))
+        .dimmed = !P.has_next;
+    // A week to a group: Left and Right move by day, Up and Down by week.
+    for (const PlacedDay& d : P.days) {
+        if (d.day.weekday == 0) list.next_group();
+        clipped(list.control(NodeRole::Button, stats_day_in_words(d.day, P.month.month), d.mark,
+                             control::CalendarDay{d.day.day}))
+            .dimmed = d.day.later;
     }
     return list.take();
 }

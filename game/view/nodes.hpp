@@ -80,6 +80,7 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
 std::vector<Node> help_nodes(const Layout& layout);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
 std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 
 // Where the caret at `gap` (0 before the first block) stands in the row's sentence, in characters:
 // at the first character of the block after it, so that a reader asking for the character at the

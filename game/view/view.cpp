@@ -32,6 +32,7 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
 GameView::Screen GameView::screen() const {
     if (state_.settings_snapshot) return Screen::Settings;
     if (state_.panel_open) return Screen::History;
+    if (state_.stats_open) return Screen::Stats;
     if (state_.help_open) return Screen::Help;
     if (state_.menu_open) return Screen::Menu;
     return Screen::Board;
@@ -74,6 +75,9 @@ Frame GameView::draw(float width, float height, double now) {
             break;
         case Screen::History:
             draw_history_panel(screen_frame);
+            break;
+        case Screen::Stats:
+            draw_stats_panel(screen_frame);
             break;
         case Screen::Help:
             draw_help_panel(screen_frame, panel_clocks_);
@@ -126,6 +130,8 @@ Control GameView::control_at(Point p, const Layout& layout) const {
             return settings_control_at(p, state_, layout);
         case Screen::History:
             return history_control_at(p, state_, layout, wall_);
+        case Screen::Stats:
+            return stats_control_at(p, state_, layout, wall_);
         case Screen::Help:
             return help_control_at(p, state_, layout);
         case Screen::Menu:
@@ -141,10 +147,11 @@ Control GameView::control_at(Point p, const Layout& layout) const {
 
 bool GameView::panel_scrolls() const {
     const Screen shown = screen();
-    return shown == Screen::Settings || shown == Screen::History;
+    return shown == Screen::Settings || shown == Screen::History || shown == Screen::Stats;
 }
 
 float GameView::max_scroll(const Layout& layout) const {
+    if (screen() == Screen::Stats) return stats_max_scroll(state_, layout, wall_);
     const float limit = screen() == Screen::Settings ? settings_max_scroll(state_, layout)
                                                      : history_max_scroll(state_, layout, wall_);
     return std::max(limit, 0.0f);
@@ -168,7 +175,8 @@ void GameView::press(Point p, double now) {
     pending_tap_.reset();
     const Control control = control_at(p, layout);
     if (panel_scrolls() && (std::holds_alternative<control::HistoryListItem>(control) ||
-                            std::holds_alternative<control::SettingsPlace>(control))) {
+                            std::holds_alternative<control::SettingsPlace>(control) ||
+                            std::holds_alternative<control::CalendarDay>(control))) {
         // Nearly every scroll on a touch screen starts on a row or a place: whether this press
         // is a tap shows only at its release.
         pending_tap_ = control;

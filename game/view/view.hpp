@@ -98,7 +98,7 @@ class GameView {
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
   private:
-    enum class Screen { Settings, History, Help, Menu, Board };
+    enum class Screen { Settings, History, Help, Menu, Board, Stats };
 
     Screen screen() const;
     Layout layout_for(float width, float height) const;
@@ -134,6 +134,7 @@ class GameView {
     bool shortcuts_key(const KeyPress& press, double now);
     void show_shortcuts(bool shown);
     bool panel_key(const KeyPress& press);
+    bool stats_key(const KeyPress& press, double now);
     bool escape(double now);
     void tap(const Control& control, double now);
     bool place_at_caret(Op op, double now);
@@ -190,7 +191,7 @@ class GameView {
     mutable std::optional<FocusKey> focus_key_;
     mutable std::optional<std::size_t> focus_index_;
     mutable int focus_screen_ = -1;
-    mutable std::array<std::optional<FocusKey>, 7> screen_focus_;  // the last focus of each screen
+    mutable std::array<std::optional<FocusKey>, 8> screen_focus_;  // the last focus of each screen
     bool focus_shown_ = false;
     bool shortcuts_open_ = false;
 

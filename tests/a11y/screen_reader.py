@@ -351,6 +351,16 @@ def run(game):
     check(result.endswith("faster than 0:42"), f"the challenge result reads {result!r}")
     print("result:", result)
 
+    # The statistics panel from the menu: its figures are labels, its days buttons named in words.
+    game.key("Escape")
+    game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "Statistics"))
+    poll("the solved figure", lambda: any(n.name == "Solved: 1" for n in game.nodes()))
+    today = poll("today's day button", lambda: next(
+        (n for n in game.named(pyatspi.ROLE_PUSH_BUTTON) if n.endswith(", today")), None))
+    check(game.find(pyatspi.ROLE_PUSH_BUTTON, "Previous month") is not None,
+          "the month arrows are not buttons")
+    print("statistics:", today)
+
 
 def main():
     game_path = os.environ["TALLYROW"]

@@ -156,7 +156,8 @@ TEST_F(AccessibleScreensTest, EveryScreenNamesItsControlsByRole) {
                                          {Button, "Play"},
                                          {Button, "How to play"},
                                          {Button, "Settings"},
-                                         {Button, "History"}}));
+                                         {Button, "History"},
+                                         {Button, "Statistics"}}));
 
     press(Button, "How to play");
     std::vector<Seen> help = seen();

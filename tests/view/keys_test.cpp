@@ -676,7 +676,7 @@ TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
             if (n.role != NodeRole::Label || n.name == "Keyboard shortcuts") continue;
             lines.push_back(n.rect);
         }
-        ASSERT_EQ(lines.size(), 20u);  // two section titles and their eighteen lines
+        ASSERT_EQ(lines.size(), 22u);  // two section titles and their twenty lines
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Rect& r = lines[i];
             EXPECT_GE(r.x, 0.0f);

@@ -76,6 +76,7 @@ std::vector<ShortcutSection> shortcut_sections() {
              {tr("Enter, N"), tr("on a solved board: the next puzzle")},
              {tr("Ctrl+N"), tr("skip the puzzle (or the next puzzle)")},
              {tr("H, S"), tr("history, share")},
+             {tr("T"), tr("statistics (also on the menu)")},
              {tr("F1, ?"), tr("how to play")},
              {tr("Escape"), tr("the menu")},
          }},
@@ -86,6 +87,7 @@ std::vector<ShortcutSection> shortcut_sections() {
              {tr("Enter, Space"), tr("press the focused control")},
              {tr("Escape"), tr("close the menu, a panel or this list; Cancel a dialog")},
              {tr("PgUp, PgDn, Home, End"), tr("scroll the settings or the history")},
+             {tr("PgUp, PgDn"), tr("on the statistics calendar: the month before or after")},
              {tr("Ctrl+?"), tr("the keyboard shortcuts: this list")},
              {tr("Ctrl+Q, Ctrl+W"), tr("close the window")},
          }},
@@ -216,9 +218,16 @@ std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measu
         node.name = std::move(name);
         node.rect = rect;
         node.group = group;
+        if (list.size() > 1) node.parent = 0;
         return node;
     };
-    add(NodeRole::Label, std::string(shortcuts_title()), title_box(layout));
+    // One panel titled as the overlay, so a reader says where the focus went.
+    const std::string title(shortcuts_title());
+    Node& panel = add(NodeRole::Panel, title, Rect{0, 0, layout.width, layout.height});
+    panel.id = "panel " + title;
+    Node& heading = add(NodeRole::Label, title, title_box(layout));
+    heading.id = "title " + title;
+    heading.heading = true;
     Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0]);
     close.tap = control::HeaderButton{0};
     close.focusable = true;
