@@ -53,11 +53,12 @@ constexpr const char* USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    // Answered here whatever follows them: never handed to a running game as a link.
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("tallyrow %s\n", TALLYROW_VERSION);
         return 0;
     }
@@ -70,9 +71,10 @@ int main(int argc, char** argv) {
     // The toolkit sees only the program's name: the command line is the game's, and options such
     // as -qwindowtitle or -platform are not for anyone who can write a link to change the window.
     int toolkit_argc = 1;
-    return tallyrow::run_application(toolkit_argc, argv, link, [&link] {
+    const tallyrow::Launch launch{link, tallyrow::default_data_dir()};
+    return tallyrow::run_application(toolkit_argc, argv, launch, [&launch] {
         auto host = std::make_unique<tallyrow::DesktopHost>(
-            tallyrow::FileStore::open(tallyrow::default_data_dir()), link);
+            tallyrow::FileStore::open(launch.data_dir), launch.link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));
     });
 }

@@ -90,16 +90,20 @@ measure() {
             n, t, c / 1e6, c / 1e7 / t, s, x / 1e6, f}'
 }
 
-# The game opens on the menu (430 × 860: play at 215,370; help, settings, history at y 522).
+# The game opens on the menu (430 × 860: play at 215,370; help, settings, history, statistics
+# at x 60, 163, 267, 370, y 522).
 measure "menu, idle" "$seconds"
-click 94 522; sleep 1
+click 60 522; sleep 1
 measure "help panel (animated)" "$seconds"
 click 390 40; sleep 1
-click 215 522; sleep 1
+click 163 522; sleep 1
 measure "settings panel (preview)" "$seconds"
 click 390 40; sleep 1
-click 336 522; sleep 1
+click 267 522; sleep 1
 measure "history panel, idle" "$seconds"
+click 390 40; sleep 1
+click 370 522; sleep 1
+measure "statistics panel, idle" "$seconds"
 click 390 40; sleep 1
 measure "menu again, idle" "$seconds"
 

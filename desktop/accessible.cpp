@@ -31,6 +31,20 @@ QAccessible::Role role_of(NodeRole role) {
             // A text with a caret that keys place operators at: clients read it as text and
             // follow the caret.
             return QAccessible::EditableText;
+        case NodeRole::Panel:
+            return QAccessible::Pane;
+        case NodeRole::Group:
+            return QAccessible::Grouping;
+        case NodeRole::List:
+            return QAccessible::List;
+        case NodeRole::PageTabList:
+            return QAccessible::PageTabList;
+        case NodeRole::Dialog:
+            // A question that has to be answered before anything else: an alert, as a message
+            // dialog is.
+            return QAccessible::AlertMessage;
+        case NodeRole::Notice:
+            return QAccessible::Notification;
         case NodeRole::Label:
             break;
     }
@@ -38,7 +52,7 @@ QAccessible::Role role_of(NodeRole role) {
 }
 
 bool can_press(const Node& node) {
-    return node.tap.has_value() || node.place_operator.has_value();
+    return node.pressable && (node.tap.has_value() || node.place_operator.has_value());
 }
 
 // Whether two nodes are the same thing on the screen: the same control (its tap or its
@@ -48,17 +62,25 @@ bool same_thing(const Node& a, const Node& b) {
         a.tap.has_value() != b.tap.has_value()) {
         return false;
     }
-    if (a.tap) return *a.tap == *b.tap;
-    return a.group == b.group;
+    if (a.tap) return *a.tap == *b.tap && a.id == b.id;
+    // A text keeps its object while its words change only where it says what it is.
+    if (!a.id.empty() || !b.id.empty()) return a.id == b.id;
+    return a.name == b.name;
 }
 
+AccessibilitySink sink = nullptr;
+
 void raise(QAccessibleEvent&& event) {
-    QAccessible::updateAccessibility(&event);
+    if (sink) {
+        sink(&event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 class WindowAccessible;
 
-// One node of the screen: a control, the row or a status text. It reads its node from the
+// One node of the screen: a control, a text or a container of them. It reads its node from the
 // window's list; the window moves it along when the node's place in the list changes, and lets it
 // go when the node leaves the screen.
 class NodeAccessible final : public QAccessibleInterface,
@@ -75,10 +97,12 @@ class NodeAccessible final : public QAccessibleInterface,
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override;
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
@@ -101,8 +125,8 @@ class NodeAccessible final : public QAccessibleInterface,
     void setCursorPosition(int position) override;
     QString text(int start, int end) const override;
     int characterCount() const override { return static_cast<int>(name().size()); }
-    QRect characterRect(int) const override { return rect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override;
 
@@ -114,7 +138,9 @@ class NodeAccessible final : public QAccessibleInterface,
     std::size_t index_;
 };
 
-// The game window: a frame named by its title whose children are the nodes of the screen shown.
+// The game window: a frame named by its title. Its children are the nodes of the screen shown
+// that sit directly on it; containers hold the rest. Only nodes in sight are objects: a long
+// list's rows scrolled out of sight are not, and the list tells how many rows it has.
 class WindowAccessible final : public QAccessibleObject {
   public:
     explicit WindowAccessible(GameWindow* window) : QAccessibleObject(window) { refresh(false); }
@@ -127,7 +153,7 @@ class WindowAccessible final : public QAccessibleObject {
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(qApp);
     }
-    int childCount() const override { return static_cast<int>(nodes_.size()); }
+    int childCount() const override { return static_cast<int>(top_.size()); }
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* focusChild() const override;
@@ -138,17 +164,34 @@ class WindowAccessible final : public QAccessibleObject {
 
     // Reads the screen's nodes afresh; with `announce`, tells clients what changed.
     void refresh(bool announce);
-    // Logical window rectangle to screen pixels.
+    // Logical window rectangle to screen pixels, and back.
     QRect on_screen(const Rect& r) const;
+    QPointF logical(const QPoint& p) const;
+
+    // The object for node `index`, made when first asked for.
+    QAccessibleInterface* object_for(std::size_t index) const;
+    // The nodes shown inside node `index`, or directly on the window for none.
+    const std::vector<std::size_t>& children_of(std::optional<std::size_t> index) const {
+        return index ? kids_[*index] : top_;
+    }
 
   private:
     void drop_children();
-    QAccessibleInterface* known_child(std::size_t index) const;
+    void arrange(const std::vector<std::size_t>& shown);
+    QAccessibleInterface* known(std::size_t index) const;
 
     std::vector<Node> nodes_;
+    std::vector<std::size_t> shown_;  // the nodes that are objects, in reading order
+    std::vector<std::size_t> top_;
+    std::vector<std::vector<std::size_t>> kids_;
     std::optional<std::size_t> caret_;
-    mutable std::vector<QAccessible::Id> children_;  // 0: not asked for yet
+    mutable std::vector<QAccessible::Id> ids_;  // by node; 0: not asked for yet
 };
+
+int position_in(const std::vector<std::size_t>& list, std::size_t index) {
+    const auto it = std::find(list.begin(), list.end(), index);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
 
 // ---- NodeAccessible ----
 
@@ -171,11 +214,58 @@ QWindow* NodeAccessible::window() const {
 }
 
 QAccessibleInterface* NodeAccessible::parent() const {
+    const Node* n = node();
+    if (n && n->parent) return root_.object_for(*n->parent);
     return const_cast<WindowAccessible*>(&root_);
 }
 
+QAccessibleInterface* NodeAccessible::child(int index) const {
+    const std::vector<std::size_t>& kids = root_.children_of(index_);
+    if (index < 0 || static_cast<std::size_t>(index) >= kids.size()) return nullptr;
+    return root_.object_for(kids[static_cast<std::size_t>(index)]);
+}
+
+int NodeAccessible::childCount() const {
+    return node() ? static_cast<int>(root_.children_of(index_).size()) : 0;
+}
+
+int NodeAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* kid = dynamic_cast<const NodeAccessible*>(child);
+    if (!kid || &kid->root() != &root_ || !node()) return -1;
+    return position_in(root_.children_of(index_), kid->index());
+}
+
+QAccessibleInterface* NodeAccessible::childAt(int x, int y) const {
+    for (int i = 0; i < childCount(); ++i) {
+        QAccessibleInterface* kid = child(i);
+        if (kid && kid->rect().contains(x, y)) return kid;
+    }
+    return nullptr;
+}
+
+QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::relations(
+    QAccessible::Relation match) const {
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> out;
+    const Node* n = node();
+    if (!n) return out;
+    const std::vector<Node>& nodes = root_.nodes();
+    // A heading labels the container it stands in.
+    if (n->heading && n->parent && match.testFlag(QAccessible::Labelled)) {
+        out.append({root_.object_for(*n->parent), QAccessible::Labelled});
+    }
+    if (match.testFlag(QAccessible::Label)) {
+        for (const std::size_t kid : root_.children_of(index_)) {
+            if (nodes[kid].heading) out.append({root_.object_for(kid), QAccessible::Label});
+        }
+    }
+    return out;
+}
+
 QString NodeAccessible::text(QAccessible::Text t) const {
+    const Node* n = node();
+    if (!n) return {};
     if (t == QAccessible::Name) return name();
+    if (t == QAccessible::Description) return QString::fromStdString(n->description);
     return {};
 }
 
@@ -186,7 +276,9 @@ QRect NodeAccessible::rect() const {
 
 QAccessible::Role NodeAccessible::role() const {
     const Node* n = node();
-    return n ? role_of(n->role) : QAccessible::NoRole;
+    if (!n) return QAccessible::NoRole;
+    if (n->heading) return QAccessible::Heading;
+    return role_of(n->role);
 }
 
 QAccessible::State NodeAccessible::state() const {
@@ -208,6 +300,7 @@ QAccessible::State NodeAccessible::state() const {
     }
     s.disabled = n->dimmed;
     s.readOnly = n->role == NodeRole::Label;
+    s.modal = n->role == NodeRole::Dialog;
     // A list row scrolled out of the panel is still in the list, but not on the screen.
     QRectF shown(QPointF(), root_.game_window() ? root_.game_window()->size() : QSize());
     if (n->clip) shown &= QRectF(n->clip->x, n->clip->y, n->clip->w, n->clip->h);
@@ -265,6 +358,25 @@ QString NodeAccessible::text(int start, int end) const {
     return all.mid(start, end - start);
 }
 
+QRect NodeAccessible::characterRect(int offset) const {
+    const Node* n = node();
+    if (!n || offset < 0 || static_cast<std::size_t>(offset) >= n->character_boxes.size()) {
+        return {};
+    }
+    return root_.on_screen(n->character_boxes[static_cast<std::size_t>(offset)]);
+}
+
+int NodeAccessible::offsetAtPoint(const QPoint& point) const {
+    const Node* n = node();
+    if (!n) return -1;
+    const QPointF p = root_.logical(point);
+    for (std::size_t i = 0; i < n->character_boxes.size(); ++i) {
+        const Rect& b = n->character_boxes[i];
+        if (QRectF(b.x, b.y, b.w, b.h).contains(p)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QString NodeAccessible::attributes(int offset, int* start, int* end) const {
     *start = 0;
     *end = std::max(offset, characterCount());
@@ -273,29 +385,33 @@ QString NodeAccessible::attributes(int offset, int* start, int* end) const {
 
 // ---- WindowAccessible ----
 
-QAccessibleInterface* WindowAccessible::child(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return nullptr;
-    if (children_.size() < nodes_.size()) children_.resize(nodes_.size(), 0);
-    QAccessible::Id& id = children_[static_cast<std::size_t>(index)];
+QAccessibleInterface* WindowAccessible::object_for(std::size_t index) const {
+    if (index >= nodes_.size()) return nullptr;
+    if (ids_.size() < nodes_.size()) ids_.resize(nodes_.size(), 0);
+    QAccessible::Id& id = ids_[index];
     if (QAccessibleInterface* known = id ? QAccessible::accessibleInterface(id) : nullptr) {
         return known;
     }
     // The cache owns the interface from here on; it lives while its node stays on the screen.
-    auto* made =
-        new NodeAccessible(const_cast<WindowAccessible&>(*this), static_cast<std::size_t>(index));
+    auto* made = new NodeAccessible(const_cast<WindowAccessible&>(*this), index);
     id = QAccessible::registerAccessibleInterface(made);
     return made;
 }
 
+QAccessibleInterface* WindowAccessible::child(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= top_.size()) return nullptr;
+    return object_for(top_[static_cast<std::size_t>(index)]);
+}
+
 int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* node = dynamic_cast<const NodeAccessible*>(child);
-    if (!node || &node->root() != this || node->index() >= nodes_.size()) return -1;
-    return static_cast<int>(node->index());
+    if (!node || &node->root() != this) return -1;
+    return position_in(top_, node->index());
 }
 
 QAccessibleInterface* WindowAccessible::focusChild() const {
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        if (nodes_[i].focused) return child(static_cast<int>(i));
+    for (const std::size_t i : shown_) {
+        if (nodes_[i].focused) return object_for(i);
     }
     return nullptr;
 }
@@ -333,14 +449,30 @@ QRect WindowAccessible::on_screen(const Rect& r) const {
     return QRectF(origin.x() + r.x, origin.y() + r.y, r.w, r.h).toAlignedRect();
 }
 
-QAccessibleInterface* WindowAccessible::known_child(std::size_t index) const {
-    if (index >= children_.size() || !children_[index]) return nullptr;
-    return QAccessible::accessibleInterface(children_[index]);
+QPointF WindowAccessible::logical(const QPoint& p) const {
+    const GameWindow* w = game_window();
+    if (!w) return {};
+    return QPointF(p - w->mapToGlobal(QPoint()));
+}
+
+QAccessibleInterface* WindowAccessible::known(std::size_t index) const {
+    if (index >= ids_.size() || !ids_[index]) return nullptr;
+    return QAccessible::accessibleInterface(ids_[index]);
 }
 
 void WindowAccessible::drop_children() {
-    for (const QAccessible::Id id : std::exchange(children_, {})) {
+    for (const QAccessible::Id id : std::exchange(ids_, {})) {
         if (id) QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+void WindowAccessible::arrange(const std::vector<std::size_t>& shown) {
+    shown_ = shown;
+    top_.clear();
+    kids_.assign(nodes_.size(), {});
+    for (const std::size_t i : shown_) {
+        const std::optional<std::size_t>& parent = nodes_[i].parent;
+        (parent && *parent < nodes_.size() ? kids_[*parent] : top_).push_back(i);
     }
 }
 
@@ -348,38 +480,75 @@ void WindowAccessible::refresh(bool announce) {
     GameWindow* w = game_window();
     if (!w) return;
     std::vector<Node> next = w->view().nodes();
+    const std::vector<std::size_t> next_shown = nodes_in_sight(next);
     const std::optional<std::size_t> caret = w->view().caret_offset();
-    const std::vector<std::optional<std::size_t>> matches = match_nodes(nodes_, next);
-    const std::vector<NodeEvent> events = node_events(nodes_, caret_, next, caret);
+    // A control is the same one only within the same panel: the history's "Close" is not the
+    // board's "Skip puzzle", though both are the first header button.
+    const auto pick = [](const std::vector<Node>& all, const std::vector<std::size_t>& which) {
+        std::vector<Node> out;
+        out.reserve(which.size());
+        for (const std::size_t i : which) {
+            Node& node = out.emplace_back(all[i]);
+            std::size_t top = i;
+            while (all[top].parent && *all[top].parent < top) top = *all[top].parent;
+            if (node.tap && top != i) node.id = all[top].id;
+        }
+        return out;
+    };
+    const std::vector<Node> before = pick(nodes_, shown_);
+    const std::vector<Node> after = pick(next, next_shown);
+    const std::vector<std::optional<std::size_t>> matches = match_nodes(before, after);
+    const std::vector<NodeEvent> events = node_events(before, caret_, after, caret);
     using Kind = NodeEvent::Kind;
 
-    // What went away goes while the old list still describes it. A client never shown a child
-    // (nobody asked for it) is not told of it either.
+    // A node whose container comes or goes with it is told of with its container alone.
+    std::vector<bool> removed(nodes_.size(), false), added(next.size(), false);
     for (const NodeEvent& event : events) {
-        if (event.kind != Kind::Removed) continue;
-        QAccessibleInterface* gone = known_child(event.index);
+        if (event.kind == Kind::Removed) removed[shown_[event.index]] = true;
+        if (event.kind == Kind::Added) added[next_shown[event.index]] = true;
+    }
+    const auto inside = [](const std::vector<Node>& all, const std::vector<bool>& marked,
+                           std::size_t i) {
+        return all[i].parent && *all[i].parent < marked.size() && marked[*all[i].parent];
+    };
+
+    // What went away goes while the old list still describes it, the innermost first. A client
+    // never shown an object (nobody asked for it) is not told of it either.
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (it->kind != Kind::Removed) continue;
+        const std::size_t i = shown_[it->index];
+        QAccessibleInterface* gone = known(i);
         if (!gone) continue;
-        if (announce) raise(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
-        QAccessible::deleteAccessibleInterface(children_[event.index]);
-        children_[event.index] = 0;
+        if (announce && !inside(nodes_, removed, i)) {
+            raise(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
+        }
+        QAccessible::deleteAccessibleInterface(ids_[i]);
+        ids_[i] = 0;
     }
     // What stays keeps its object, at its new place in the list.
     std::vector<QAccessible::Id> kept(next.size(), 0);
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (!matches[i]) continue;
-        if (auto* node = static_cast<NodeAccessible*>(known_child(*matches[i]))) {
-            node->move_to(i);
-            kept[i] = children_[*matches[i]];
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        if (!matches[k]) continue;
+        const std::size_t from = shown_[*matches[k]], to = next_shown[k];
+        if (auto* node = static_cast<NodeAccessible*>(known(from))) {
+            node->move_to(to);
+            kept[to] = std::exchange(ids_[from], 0);
         }
     }
-    children_ = std::move(kept);
-    std::vector<Node> before = std::exchange(nodes_, std::move(next));
+    for (const QAccessible::Id id : ids_) {
+        if (id) QAccessible::deleteAccessibleInterface(id);
+    }
+    ids_ = std::move(kept);
+    nodes_ = std::move(next);
+    arrange(next_shown);
     caret_ = caret;
     if (!announce) return;
 
     for (const NodeEvent& event : events) {
         if (event.kind == Kind::Removed) continue;
-        QAccessibleInterface* node = child(static_cast<int>(event.index));
+        const std::size_t i = shown_[event.index];
+        if (event.kind == Kind::Added && inside(nodes_, added, i)) continue;
+        QAccessibleInterface* node = object_for(i);
         if (!node) continue;
         QAccessible::State changed;
         switch (event.kind) {
@@ -390,6 +559,9 @@ void WindowAccessible::refresh(bool announce) {
                 break;
             case Kind::NameChanged:
                 raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                break;
+            case Kind::DescriptionChanged:
+                raise(QAccessibleEvent(node, QAccessible::DescriptionChanged));
                 break;
             case Kind::TextChanged:
                 raise(QAccessibleTextUpdateEvent(
@@ -408,6 +580,9 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::Selection));
                 break;
             case Kind::FocusMoved:
+            case Kind::Pressed:
+                // A press that leaves the focus where it was is told as the focus landing there
+                // again: the reader says the button once more, after the row's change.
                 raise(QAccessibleEvent(node, QAccessible::Focus));
                 break;
             case Kind::CaretMoved:
@@ -432,6 +607,10 @@ void install_accessibility() {
     (void)installed;
 }
 
+AccessibilitySink set_accessibility_sink(AccessibilitySink to) {
+    return std::exchange(sink, to);
+}
+
 void sync_accessibility(GameWindow& window) {
     if (QAccessible::isActive()) refresh_accessibility(window);
 }
@@ -441,6 +620,27 @@ void refresh_accessibility(GameWindow& window) {
             dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
         root->refresh(true);
     }
+}
+
+std::vector<std::size_t> nodes_in_sight(const std::vector<Node>& nodes) {
+    std::vector<bool> in_sight(nodes.size(), false);
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        const bool container_shown = !n.parent || (*n.parent < i && in_sight[*n.parent]);
+        bool shown = container_shown;
+        // Only a list leaves out its rows out of sight; a short panel that scrolls (settings)
+        // keeps every control, telling which are off the screen.
+        const bool in_list = n.parent && nodes[*n.parent].role == NodeRole::List;
+        if (shown && in_list && n.clip && !n.focused) {
+            const Rect& c = *n.clip;
+            shown = n.rect.x < c.x + c.w && c.x < n.rect.x + n.rect.w && n.rect.y < c.y + c.h &&
+                    c.y < n.rect.y + n.rect.h;
+        }
+        in_sight[i] = shown;
+        if (shown) out.push_back(i);
+    }
+    return out;
 }
 
 std::vector<std::optional<std::size_t>> match_nodes(const std::vector<Node>& before,
@@ -491,11 +691,28 @@ std::vector<NodeEvent> node_events(const std::vector<Node>& before,
             // Clients that keep the text (review, braille) replace it whole.
             if (now.role == NodeRole::Text) events.push_back({Kind::TextChanged, i});
         }
+        if (was.description != now.description) events.push_back({Kind::DescriptionChanged, i});
         if (was.checked != now.checked) events.push_back({Kind::CheckedChanged, i});
         if (was.dimmed != now.dimmed) events.push_back({Kind::DimmedChanged, i});
         if (was.selected != now.selected) events.push_back({Kind::SelectedChanged, i});
     }
     if (focus) events.push_back({Kind::FocusMoved, *focus});
+    // A tray button pressed where it stays focused: the row took its operator.
+    const auto row_changed = [&] {
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i].role == NodeRole::Text && matches[i] &&
+                before[*matches[i]].name != after[i].name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < after.size() && !focus; ++i) {
+        if (after[i].focused && after[i].place_operator && matches[i] &&
+            before[*matches[i]].focused && row_changed()) {
+            events.push_back({Kind::Pressed, i});
+        }
+    }
     if (caret_after && caret_after != caret_before) {
         for (std::size_t i = 0; i < after.size(); ++i) {
             if (after[i].role == NodeRole::Text) events.push_back({Kind::CaretMoved, i});

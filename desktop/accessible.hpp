@@ -6,6 +6,8 @@
 
 #include "game/view/nodes.hpp"
 
+class QAccessibleEvent;
+
 namespace tallyrow {
 
 class GameWindow;
@@ -22,6 +24,15 @@ void sync_accessibility(GameWindow& window);
 // The same whether or not anyone listens, for a window whose accessible interface exists.
 void refresh_accessibility(GameWindow& window);
 
+// The nodes that are objects for assistive technology, in reading order: all but the rows of a
+// list that are out of sight (with what they hold), though the focus is always one.
+std::vector<std::size_t> nodes_in_sight(const std::vector<Node>& nodes);
+
+// Where the events go instead of Qt's bridge to the desktop (a test's listener); none for the
+// bridge. Returns the one before.
+using AccessibilitySink = void (*)(QAccessibleEvent*);
+AccessibilitySink set_accessibility_sink(AccessibilitySink sink);
+
 // For each node of a new list, the node of the previous list it continues: the same control or
 // text, though its name, state or place may have changed. Matched in reading order.
 std::vector<std::optional<std::size_t>> match_nodes(const std::vector<Node>& before,
@@ -33,12 +44,14 @@ struct NodeEvent {
         Removed,  // `index` in the previous list
         Added,
         NameChanged,
+        DescriptionChanged,
         TextChanged,  // the row's words, besides its name
         CheckedChanged,
         DimmedChanged,
         SelectedChanged,
         FocusMoved,  // onto `index`
         CaretMoved,  // in the row at `index`
+        Pressed,     // a tray button that keeps the focus placed its operator
     };
     Kind kind;
     std::size_t index = 0;  // in the new list, but for Removed

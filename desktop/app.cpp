@@ -1,6 +1,7 @@
 #include "desktop/app.hpp"
 
 #include <cstdlib>
+#include <system_error>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +11,10 @@
 #include "desktop/icon.hpp"
 #include "desktop/instance.hpp"
 #include "desktop/log.hpp"
+#include "desktop/notify.hpp"
+#include "desktop/startup.hpp"
+#include "game/store/lock.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -50,6 +55,28 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext&, const QString
     }
 }
 
+// A launch that could not hand over finds another game on its files: it tells the player why,
+// on standard error and, where the desktop has a notification service, on the desktop, since a
+// launch from a menu has no terminal.
+void refuse_second_game(Claim claim, std::string reason, const std::filesystem::path& dir) {
+    const bool hung = claim == Claim::NoAnswer;
+    if (reason.empty()) reason = "it runs outside this desktop session";
+    // The log stays in English, as every log line does; the player's notification is translated.
+    game_logger()->error("{}: another game uses {}, and {}; not starting a second game",
+                         hung ? "Tallyrow is not responding" : "Tallyrow is already running",
+                         dir.string(), reason);
+    game_logger()->flush();
+    const std::string summary(hung ? tr("Tallyrow is not responding")
+                                   : tr("Tallyrow is already running"));
+    const std::string body(hung ? tr("The running game did not answer. Try again in a moment, or "
+                                     "close it first.")
+                                : tr("Another Tallyrow game uses the same files. Close it before "
+                                     "starting a new one."));
+    notify_desktop(summary, body);
+    // The launcher's busy cursor would otherwise wait for a window that never comes.
+    complete_own_startup();
+}
+
 }  // namespace
 
 const char* application_id() {
@@ -83,8 +110,7 @@ std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& se
     return window;
 }
 
-int run_application(int& argc, char** argv, const std::optional<std::string>& link,
-                    const ViewFactory& make_view) {
+int run_application(int& argc, char** argv, const Launch& launch, const ViewFactory& make_view) {
     qInstallMessageHandler(forward_qt_message);
     // The GTK platform theme costs time and memory at start and serves only native dialogs,
     // which the game has none of.
@@ -101,33 +127,61 @@ int run_application(int& argc, char** argv, const std::optional<std::string>& li
         qputenv("QT_IM_MODULE", "none");
     }
     use_bundled_fonts_only();
+
+    std::unique_ptr<ViewPort> view;
+    std::unique_ptr<GameWindow> window;
+    // A launch may reach this game while it still opens its window: its link waits for it.
+    std::optional<std::string> early_link;
+    std::optional<Activation> early_activation;
+    auto open_handed = [&](const std::string& handed, const Activation& activation) {
+        view->open_link(handed, monotonic_seconds());
+        window->update();
+        bring_to_front(*window, activation);
+    };
+    // A later launch on this desktop session reaches this game through the bus.
+    SingleInstance instance(QString::fromLatin1(application_id()),
+                            {[&](const std::string& handed, const Activation& activation) {
+                                 if (view && window) {
+                                     open_handed(handed, activation);
+                                 } else {
+                                     early_link = handed;
+                                     early_activation = activation;
+                                 }
+                             },
+                             [&](const Activation& activation) {
+                                 if (window) {
+                                     bring_to_front(*window, activation);
+                                 } else {
+                                     early_activation = activation;
+                                 }
+                             }});
+    // Before the GUI starts: a launch that hands over needs no display and opens no connection
+    // to one.
+    const Claim claim = instance.claim(launch.link);
+    if (claim == Claim::HandedOver) return 0;
+
+    // Before anything in the data directory is read, and held until the process ends.
+    std::optional<DataLock> lock;
+    if (launch.data_dir) {
+        lock = DataLock::take(*launch.data_dir);
+        if (lock->state() == DataLock::State::Busy) {
+            refuse_second_game(claim, instance.reason(), *launch.data_dir);
+            return 1;
+        }
+        if (lock->state() == DataLock::State::Unavailable) {
+            game_logger()->warn("couldn't lock {}: {}", launch.data_dir->string(),
+                                std::system_category().message(lock->error()));
+        }
+    }
+
     opening = true;
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyrow"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(application_id()));
 
-    std::unique_ptr<ViewPort> view;
-    std::unique_ptr<GameWindow> window;
     bool failed = false;
-    // A later launch on this desktop session reaches this game through the bus.
-    SingleInstance instance(QString::fromLatin1(application_id()),
-                            {[&](const std::string& handed, const Activation& activation) {
-                                 if (!view || !window) return;
-                                 view->open_link(handed, monotonic_seconds());
-                                 window->update();
-                                 bring_to_front(*window, activation);
-                             },
-                             [&](const Activation& activation) {
-                                 if (window) bring_to_front(*window, activation);
-                             }});
     QTimer::singleShot(0, &app, [&] {
-        // A game already running takes this launch's link instead: no window here.
-        if (instance.claim(link) == Claim::HandedOver) {
-            opening = false;
-            QCoreApplication::exit(0);
-            return;
-        }
         // Fonts first: the view measures its labels with them.
         register_fonts_or_log();
         view = make_view();
@@ -138,6 +192,13 @@ int run_application(int& argc, char** argv, const std::optional<std::string>& li
             QCoreApplication::exit(1);
             return;
         }
+        if (early_link) {
+            open_handed(*early_link, early_activation.value_or(Activation{}));
+        } else if (early_activation) {
+            bring_to_front(*window, *early_activation);
+        }
+        early_link.reset();
+        early_activation.reset();
         // Reading and converting the icons costs a few milliseconds that the first frame need
         // not wait for; the window lists pick up the icon when it is set.
         window->after_first_paint([] { QGuiApplication::setWindowIcon(application_icon()); });

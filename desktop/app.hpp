@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,12 +42,21 @@ const char* application_id();
 // Builds the view once the event loop runs; it lives as long as the window.
 using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
 
-// Creates the application; once the event loop runs, registers the fonts (logging a failure),
-// builds the view and opens the window. Returns the exit
-// status when the last window has closed (0), or 1 when no window could be opened.
-// When the game already runs on this desktop session, `link` (the first argument) goes to it
-// instead and no window opens here: the status is then 0 at once.
-int run_application(int& argc, char** argv, const std::optional<std::string>& link,
-                    const ViewFactory& make_view);
+// What the program was started with: its first argument, and the directory it keeps its files in
+// (none when no home directory can be found).
+struct Launch {
+    std::optional<std::string> link;
+    std::optional<std::filesystem::path> data_dir;
+};
+
+// Runs one launch of the game. When the game already runs on this desktop session, the link goes
+// to it instead and no window opens here: the status is then 0 at once, and the toolkit's GUI is
+// never started (so this works without a display too). Otherwise the launch locks the data
+// directory; when another game holds it, the launch says so on standard error and in a desktop
+// notification and returns 1 without reading or writing anything. Otherwise creates the
+// application; once the event loop runs, registers the fonts (logging a failure), builds the view
+// and opens the window. Returns 0 when the last window has closed, or 1 when no window could be
+// opened.
+int run_application(int& argc, char** argv, const Launch& launch, const ViewFactory& make_view);
 
 }  // namespace tallyrow

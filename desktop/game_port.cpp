@@ -78,29 +78,16 @@ std::optional<std::size_t> row_node(const std::vector<Node>& nodes) {
     return static_cast<std::size_t>(it - nodes.begin());
 }
 
-// Where gap `gap` falls in the row's sentence: just after the words of the blocks before it.
-std::size_t gap_offset(const Row& row, std::size_t gap) {
-    return row_in_words(std::span(row).first(std::min(gap, row.size()))).size();
-}
-
 }  // namespace
 
 std::optional<std::size_t> GamePort::caret_offset() {
     if (!row_node(view_->nodes())) return std::nullopt;
-    return gap_offset(view_->state().row_tokens(), view_->caret());
+    return caret_character(view_->state().row_tokens(), view_->caret());
 }
 
-void GamePort::set_caret_offset(std::size_t offset, double now) {
-    const std::optional<std::size_t> row = row_node(view_->nodes());
-    if (!row) return;
-    const Row tokens = view_->state().row_tokens();
-    std::size_t gap = 0;
-    while (gap < tokens.size() && gap_offset(tokens, gap + 1) <= offset) ++gap;
-    // The caret moves as the keys move it, which needs the row to have the focus, as a click
-    // into a text field would give it.
-    view_->set_focus(*row);
-    view_->key(KeyPress::of(Key::Home), now);
-    for (std::size_t i = 0; i < gap; ++i) view_->key(KeyPress::of(Key::Right), now);
+void GamePort::set_caret_offset(std::size_t offset, double) {
+    if (!row_node(view_->nodes())) return;
+    view_->place_caret(caret_gap(view_->state().row_tokens(), offset));
 }
 
 }  // namespace tallyrow

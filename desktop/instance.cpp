@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "desktop/log.hpp"
+#include "desktop/startup.hpp"
 
 namespace tallyrow {
 
@@ -32,11 +33,16 @@ QVariantMap platform_data_of(const QVariant& argument) {
 }
 
 Activation activation_of(const QVariantMap& data) {
+    Activation activation;
     for (const char* key : {ACTIVATION_TOKEN, STARTUP_ID}) {
         const QString token = data.value(QString::fromLatin1(key)).toString();
-        if (!token.isEmpty()) return Activation{token.toStdString()};
+        if (!token.isEmpty()) {
+            activation.token = token.toStdString();
+            break;
+        }
     }
-    return {};
+    activation.startup_id = data.value(QString::fromLatin1(STARTUP_ID)).toString().toStdString();
+    return activation;
 }
 
 QVariantMap platform_data_from_environment() {
@@ -50,6 +56,16 @@ QVariantMap platform_data_from_environment() {
 
 std::string text(const QString& s) {
     return s.toStdString();
+}
+
+// Whether the sender of a call still waits for its answer: it wants one and is still on the bus.
+// A call that wants no answer is always handled, as there is no one to give up on it.
+bool caller_waits(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (!message.isReplyRequired() || message.service().isEmpty()) return true;
+    QDBusConnectionInterface* names = connection.interface();
+    if (!names) return true;
+    const QDBusReply<bool> present = names->isServiceRegistered(message.service());
+    return !present.isValid() || present.value();
 }
 
 }  // namespace
@@ -86,6 +102,25 @@ class SingleInstance::Service final : public QDBusVirtualObject {
         const QString member = message.member();
         const QString signature = message.signature();
         const QVariantList args = message.arguments();
+        const bool known = member == QLatin1String("Activate") || member == QLatin1String("Open") ||
+                           member == QLatin1String("ActivateAction");
+        if (!known) {
+            // Without an interface the call may be meant for Introspectable or Peer, which Qt
+            // answers; on ours it is a method we do not have.
+            if (message.interface().isEmpty()) return false;
+            connection.send(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("%1 has no method %2").arg(QLatin1String(INTERFACE), member)));
+            return true;
+        }
+        if ((member == QLatin1String("Activate") || member == QLatin1String("Open")) &&
+            !caller_waits(message, connection)) {
+            // A launch that gave up waiting has already told its player that the game did not
+            // respond; opening its link now, long after, would surprise rather than help.
+            game_logger()->debug("session bus: {} from a launch that no longer waits: ignored",
+                                 text(member));
+            return true;
+        }
         if (member == QLatin1String("Activate") && signature == QLatin1String("a{sv}")) {
             game_logger()->debug("session bus: Activate");
             if (handlers_.activate) handlers_.activate(activation_of(platform_data_of(args[0])));
@@ -112,14 +147,10 @@ class SingleInstance::Service final : public QDBusVirtualObject {
                 QStringLiteral("Tallyrow has no action named '%1'").arg(args[0].toString())));
             return true;
         }
-        if (member == QLatin1String("Activate") || member == QLatin1String("Open") ||
-            member == QLatin1String("ActivateAction")) {
-            connection.send(message.createErrorReply(
-                QDBusError::InvalidSignature,
-                QStringLiteral("%1 does not take the arguments (%2)").arg(member, signature)));
-            return true;
-        }
-        return false;
+        connection.send(message.createErrorReply(
+            QDBusError::InvalidSignature,
+            QStringLiteral("%1 does not take the arguments (%2)").arg(member, signature)));
+        return true;
     }
 
   private:
@@ -147,8 +178,10 @@ SingleInstance::~SingleInstance() {
 Claim SingleInstance::claim(const std::optional<std::string>& link) {
     auto log = game_logger();
     QDBusConnection bus = QDBusConnection::sessionBus();
+    reason_.clear();
     if (!bus.isConnected()) {
         log->debug("no session bus ({}): starting on its own", text(bus.lastError().message()));
+        reason_ = "there is no session bus";
         return Claim::Alone;
     }
     // The object comes first: a later launch that sees the name must find something to call.
@@ -156,6 +189,7 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
     if (!registered_) {
         log->debug("session bus: could not export {} ({}): starting on its own", text(path_),
                    text(bus.lastError().message()));
+        reason_ = "the session bus refused the game's object";
         return Claim::Alone;
     }
     QDBusConnectionInterface* names = bus.interface();
@@ -173,6 +207,7 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
     if (!reply.isValid()) {
         log->debug("session bus refused {} ({}): starting on its own", text(id_),
                    text(reply.error().message()));
+        reason_ = "the session bus refused the game's name";
         return Claim::Alone;
     }
 
@@ -187,10 +222,26 @@ Claim SingleInstance::claim(const std::optional<std::string>& link) {
                                               QStringLiteral("Activate"));
         call << platform_data;
     }
-    const QDBusMessage answer = bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
+    // The call goes over a connection of its own that ends with the wait: the running game
+    // handles a hand-over only while its sender is on the bus, so one that it reads late (it was
+    // stopped, or busy) is not opened after this launch has given up on it, even when this
+    // process goes on to run a game of its own.
+    QDBusMessage answer;
+    {
+        const QString name = QStringLiteral("tallyrow-hand-over");
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        answer = caller.isConnected() ? caller.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS)
+                                      : bus.call(call, QDBus::Block, HAND_OVER_TIMEOUT_MS);
+        QDBusConnection::disconnectFromBus(name);
+    }
     if (answer.type() != QDBusMessage::ReplyMessage) {
-        log->debug("session bus: the running game did not answer {} ({}): starting on its own",
-                   text(call.member()), text(answer.errorMessage()));
+        log->debug("session bus: the running game did not answer {} ({})", text(call.member()),
+                   text(answer.errorMessage()));
+        if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+            reason_ = "the running game did not answer within 5 seconds";
+            return Claim::NoAnswer;
+        }
+        reason_ = "the running game refused the launch: " + text(answer.errorMessage());
         return Claim::Alone;
     }
     log->debug("session bus: {} handed to the running game", text(call.member()));
@@ -203,6 +254,14 @@ void bring_to_front(QWindow& window, const Activation& activation) {
     }
     window.show();
     window.raise();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !activation.startup_id.empty()) {
+        // The launch that brought this id ended without a window: its launcher's busy cursor
+        // stops only when someone completes the sequence.
+        complete_startup(activation.startup_id);
+        if (const auto time = startup_time(activation.startup_id)) {
+            if (activate_at(window, *time)) return;
+        }
+    }
     // Qt's Wayland plugin activates with the token it finds here, once, and then clears it.
     if (!activation.token.empty() &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {

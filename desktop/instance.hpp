@@ -15,6 +15,9 @@ namespace tallyrow {
 // token, or on X11 the startup notification id. Empty when it gave none.
 struct Activation {
     std::string token;
+    // The X11 startup notification id, whose sequence the game completes for a launch it takes
+    // over; empty when the launcher gave none.
+    std::string startup_id;
 };
 
 // What the running game does when a later launch reaches it.
@@ -28,6 +31,7 @@ enum class Claim {
     First,       // this process owns the name and answers later launches
     HandedOver,  // another game runs: it took this launch's link (or was raised)
     Alone,       // no bus, or the bus refused: this process runs on its own
+    NoAnswer,    // another process owns the name but did not answer in time
 };
 
 // The object path that belongs to an application identifier: "/" and the identifier with its
@@ -46,8 +50,12 @@ class SingleInstance {
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Asks the session bus for the name; when another process holds it, hands `link` to that
-    // process. Logs at debug level which way it went.
+    // process. Logs at debug level which way it went. Needs no application object: a launch
+    // that hands over never starts the toolkit's GUI, so it works without a display.
     Claim claim(const std::optional<std::string>& link);
+
+    // Why the last claim did not end in First or HandedOver, in a few words; empty otherwise.
+    const std::string& reason() const { return reason_; }
 
   private:
     class Service;
@@ -56,10 +64,12 @@ class SingleInstance {
     QString path_;
     std::unique_ptr<Service> service_;
     bool registered_ = false;
+    std::string reason_;
 };
 
 // Shows the window if it was minimised, raises it and asks for the focus; on Wayland with the
-// launcher's token, which the compositor wants before it lets a window take the focus.
+// launcher's token, which the compositor wants before it lets a window take the focus; on X11
+// with the launch's time stamp, after completing the launcher's startup notification.
 void bring_to_front(QWindow& window, const Activation& activation);
 
 }  // namespace tallyrow

@@ -1,11 +1,12 @@
 // tallyrow-render: draws the game with the window's painter into a PNG, without a display.
 //   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--time SECONDS]
-//                   [--scene board|solved|drag|menu|help|settings|history|demo|icons]
+//                   [--scene board|solved|drag|menu|help|settings|history|stats|demo|icons]
 //                   [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png
 // --data draws the game stored in a data directory (as the game would start from it) instead of
 // a sample scene; --time is how long after the first frame the picture is taken (animations);
 // --keys presses keys after the first frame, comma-separated: tab, shift+tab, left, right, up,
-// down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma").
+// down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma"),
+// each after "shift+", "ctrl+" or both ("ctrl+shift+?").
 // --language draws in that language from the build's catalogues (de, pt_BR, …); without it the
 // picture is English whatever the environment says.
 #include <cstdio>
@@ -33,7 +34,7 @@ int usage() {
     std::fputs(
         "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
         "         [--time SECONDS] [--scene "
-        "board|solved|drag|menu|help|settings|history|demo|icons]\n"
+        "board|solved|drag|menu|help|settings|history|stats|demo|icons]\n"
         "         [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png\n",
         stderr);
     return 2;
@@ -53,6 +54,11 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
         {"escape", Key::Escape}, {"backspace", Key::Backspace}, {"delete", Key::Delete},
         {"pageup", Key::PageUp}, {"pagedown", Key::PageDown}};
     bool shift = false;
+    bool control = false;
+    if (name.starts_with("ctrl+")) {
+        control = true;
+        name.remove_prefix(5);
+    }
     if (name.starts_with("shift+")) {
         shift = true;
         name.remove_prefix(6);
@@ -61,6 +67,7 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
         if (n.name == name) {
             KeyPress press = KeyPress::of(n.key);
             press.shift = shift;
+            press.control = control;
             return press;
         }
     }
@@ -69,6 +76,7 @@ std::optional<tallyrow::KeyPress> parse_key(std::string_view name) {
     if (text.toUcs4().size() != 1) return std::nullopt;
     KeyPress press = KeyPress::typed(text.toUcs4().front());
     press.shift = shift;
+    press.control = control;
     return press;
 }
 

@@ -58,6 +58,42 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             }
         }
         state.open_history();
+    } else if (name == "stats") {
+        // The dailies of the last days: three in a row solved on their days, one solved a day
+        // late, one skipped; and a few other puzzles.
+        const uint64_t today = day_number(clock);
+        const struct {
+            uint64_t back;
+            bool solved;
+            double late;
+            float time;
+        } days[] = {{9, true, 86400, 95},
+                    {7, false, 0, 0},
+                    {3, true, 0, 48},
+                    {2, true, 0, 31},
+                    {1, true, 0, 140}};
+        for (const auto& d : days) {
+            Entry e;
+            e.puzzle = daily_puzzle(today - d.back);
+            e.daily = today - d.back;
+            e.started = static_cast<double>(today - d.back) * 86400 + 36000 + d.late;
+            if (d.solved) {
+                e.solved = e.puzzle.solution;
+                e.time = d.time;
+            }
+            state.history.push_back(std::move(e));
+        }
+        for (float t : {12.0f, 26.0f, 64.0f, 22.0f}) {
+            Entry e;
+            e.puzzle = generate(state.settings, state.rng);
+            e.solved = e.puzzle.solution;
+            e.time = t;
+            e.started = now_seconds(clock) - 3600;
+            state.history.push_back(std::move(e));
+        }
+        state.stats = Stats{18, 4, 7, 3, 3, today - 1};
+        state.menu_open = true;
+        state.open_stats(clock);
     } else {
         return std::nullopt;
     }

@@ -13,7 +13,7 @@ inline constexpr double SAMPLE_TIME = 1797422400.0;
 
 // A game in a typical situation, for pictures and benchmarks: "board" (today's puzzle with an
 // operator placed), "solved", "drag" (an operator from the row held over the take-out zone's
-// side), "menu", "help", "settings" or "history". None for any other name.
+// side), "menu", "help", "settings", "history" or "stats". None for any other name.
 std::optional<GameState> sample_state(std::string_view name, const Clock& clock);
 
 }  // namespace tallyrow

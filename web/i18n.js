@@ -2,11 +2,16 @@
 // and its alt, aria-label and description attributes are looked up by their English in
 // translations.js (made from the game's catalogues by scripts/page-catalogue). English, and any
 // language without a catalogue, leave the page as it is.
-import { TRANSLATIONS } from "./translations.js";
+//
+// A classic script like tallyrow.js (a page opened from a file cannot load modules): its names stay
+// inside, and what a test needs is window.tallyrow_i18n.
+(() => {
+"use strict";
+const TRANSLATIONS = window.TALLYROW_TRANSLATIONS || {};
 
 // The first of the browser's languages that has a catalogue ("de-AT" finds "de", "pt" finds
 // "pt_BR"); none when English comes first.
-export function pick_language(preferred, available = Object.keys(TRANSLATIONS)) {
+function pick_language(preferred, available = Object.keys(TRANSLATIONS)) {
     for (const tag of preferred) {
         const name = String(tag).replace("-", "_");
         const base = name.split("_")[0].toLowerCase();
@@ -23,7 +28,7 @@ export function pick_language(preferred, available = Object.keys(TRANSLATIONS)) 
 const fold = (text) => text.replace(/\s+/g, " ").trim();
 
 // Puts the table's translations into the document, keeping each text's surrounding spaces.
-export function translate(doc, lang, table = TRANSLATIONS[lang]) {
+function translate(doc, lang, table = TRANSLATIONS[lang]) {
     if (!table) return;
     const walker = doc.createTreeWalker(doc.body, 4 /* NodeFilter.SHOW_TEXT */);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -46,7 +51,10 @@ export function translate(doc, lang, table = TRANSLATIONS[lang]) {
     doc.documentElement.lang = lang.replace("_", "-");
 }
 
-if (typeof document !== "undefined") {
+{
     const lang = pick_language(navigator.languages?.length ? navigator.languages : [navigator.language]);
     if (lang) translate(document, lang);
 }
+
+window.tallyrow_i18n = { pick_language, translate };
+})();

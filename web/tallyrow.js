@@ -1,6 +1,10 @@
 // The share page: reads the code after the address's "#" the way the game reads its first
 // argument, and draws that puzzle the way the game's board does. Without a readable code the page
 // shows what the game is. Everything here runs in the browser; nothing is fetched.
+//
+// A classic script, not a module: browsers refuse module scripts to a page opened from a file,
+// and a saved copy of the page should work as well as the published one.
+"use strict";
 
 // ---- Reading a share code ----
 
@@ -10,7 +14,7 @@ const MUL = "*";
 const DIV = "/";
 
 // The one order in which operators are listed by kind: pool, puzzle text, tray.
-export const OPERATOR_ORDER = [MUL, DIV, ADD, SUB];
+const OPERATOR_ORDER = [MUL, DIV, ADD, SUB];
 
 const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 const U32_MAX = 4294967295;
@@ -60,14 +64,14 @@ function parse_seconds(s) {
 }
 
 // Four of each operator: as many as any puzzle of up to five digits can use.
-export function default_ops() {
+function default_ops() {
     return OPERATOR_ORDER.flatMap((op) => [op, op, op, op]);
 }
 
 // The exact value of a row (digits and operator characters) as [num, den] in lowest terms, or
 // null. A puzzle row has at most five digits 1-9, so every number and every intermediate
 // product stays far below 2^53 and plain numbers are exact.
-export function evaluate(row) {
+function evaluate(row) {
     const numbers = [];
     const operators = [];
     let current = null;
@@ -149,7 +153,7 @@ function next_permutation(a) {
 // The first row, arrangements in ascending order and fillings in ascending order, that uses
 // every digit once, at least one operator, no more operators of a kind than the pool holds, and
 // has the value `target` (a BigInt); null when there is none.
-export function solve(digits, target, pool) {
+function solve(digits, target, pool) {
     const arrangement = [...digits].sort((a, b) => a - b);
     const kinds = OPERATOR_ORDER.filter((op) => pool.includes(op));
     const available = Object.fromEntries(
@@ -183,7 +187,7 @@ export function solve(digits, target, pool) {
 }
 
 // The puzzle a text such as "4271=35" or "4271=35:+++---" names, or null.
-export function parse_puzzle_text(text) {
+function parse_puzzle_text(text) {
     let head = text;
     let pool = default_ops();
     const colon = text.indexOf(":");
@@ -210,7 +214,7 @@ export function parse_puzzle_text(text) {
 }
 
 // A whole link (the part after its last "#") or a bare code: { puzzle, seconds } or null.
-export function decode_code(input) {
+function decode_code(input) {
     const code = input.slice(input.lastIndexOf("#") + 1);
     const bytes = unbase64url(code);
     if (bytes === null) return null;
@@ -234,7 +238,7 @@ export function decode_code(input) {
 }
 
 // "1:15" for 75 seconds; minutes are neither padded nor limited.
-export function time_text(seconds) {
+function time_text(seconds) {
     const minutes = Math.floor(seconds / 60);
     return `${minutes}:${String(seconds % 60).padStart(2, "0")}`;
 }
@@ -348,15 +352,26 @@ function draw_puzzle(root, { puzzle, seconds }, code) {
         sign_block(),
         ...[...target].map((c) => (c === "-" ? operator_block(SUB, "target") : digit_block(c, "target"))),
     );
-    for (const e of root.querySelectorAll(".challenge, .beat")) e.hidden = seconds === null;
-    if (seconds !== null) {
-        for (const e of root.querySelectorAll(".time")) e.textContent = time_text(seconds);
+    // As in the game, a time of 0 or 1 second is no time to beat.
+    const beat = seconds !== null && seconds > 1 ? seconds : null;
+    for (const e of root.querySelectorAll(".challenge, .beat")) e.hidden = beat === null;
+    if (beat !== null) {
+        for (const e of root.querySelectorAll(".time")) e.textContent = time_text(beat);
     }
     root.querySelector(".open").href = `tallyrow:#${code}`;
 }
 
+// The screenshots weigh far more than the rest of the page: they load only once the view that
+// shows them does.
+function load_screenshots(doc) {
+    for (const img of doc.querySelectorAll("img[data-src]")) {
+        img.src = img.dataset.src;
+        img.removeAttribute("data-src");
+    }
+}
+
 // Shows the puzzle of the address's fragment, or what the game is when it has none that reads.
-export function show(doc, hash) {
+function show(doc, hash) {
     const code = hash.slice(hash.lastIndexOf("#") + 1);
     const decoded = hash.includes("#") ? decode_code(hash) : null;
     const puzzle = doc.getElementById("puzzle");
@@ -364,6 +379,7 @@ export function show(doc, hash) {
     if (decoded) draw_puzzle(puzzle, decoded, code);
     puzzle.hidden = !decoded;
     about.hidden = !!decoded;
+    if (!decoded) load_screenshots(doc);
     doc.body.dataset.view = decoded ? "puzzle" : "about";
 }
 

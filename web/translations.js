@@ -1,6 +1,6 @@
 // Made by scripts/page-catalogue from po/*.po: the share page's texts in each language,
 // by their English. Do not edit; change the catalogues and run the script.
-export const TRANSLATIONS = {
+window.TALLYROW_TRANSLATIONS = {
  "cs": {
   ", under the SIL Open Font License.": ", pod licencí SIL Open Font License.",
   "A daily puzzle, the same for everyone, with a daily streak": "Denní hádanka, pro všechny stejná, s denní sérií",

@@ -38,8 +38,8 @@ struct MenuMain {
     friend bool operator==(const MenuMain&, const MenuMain&) = default;
 };
 
-// The menu's three items, left to right.
-enum class MenuChoice : uint8_t { HowToPlay = 0, Settings = 1, History = 2 };
+// The menu's items, left to right.
+enum class MenuChoice : uint8_t { HowToPlay = 0, Settings = 1, History = 2, Statistics = 3 };
 struct MenuItem {
     MenuChoice choice = MenuChoice::HowToPlay;
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
@@ -90,10 +90,23 @@ struct Board {
     friend bool operator==(const Board&, const Board&) = default;
 };
 
+// A day of the statistics panel's calendar, by day number.
+struct CalendarDay {
+    uint64_t day = 0;
+    friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
+};
+
+// The calendar's month arrows: -1 the month before, +1 the month after.
+struct CalendarStep {
+    int8_t step = 0;
+    friend bool operator==(const CalendarStep&, const CalendarStep&) = default;
+};
+
 }  // namespace control
 
 using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
                              control::MenuItem, control::HistoryTab, control::HistoryListItem,
-                             control::ClearDialog, control::SettingsPlace, control::Board>;
+                             control::ClearDialog, control::SettingsPlace, control::Board,
+                             control::CalendarDay, control::CalendarStep>;
 
 }  // namespace tallyrow

@@ -68,7 +68,9 @@ Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
     if (index >= history.size()) return Outcome::Ignored;
     Entry entry = std::move(history[index]);
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(index));
-    record_skipped();
+    // A solved puzzle on the board is in the history already, with the streak it earned; only an
+    // unsolved one is left behind here.
+    if (phase != Phase::Solved) record_skipped();
     panel_open = false;
     menu_open = false;
     if (!restore_solved(entry.puzzle, clock)) {

@@ -38,6 +38,16 @@ std::optional<std::size_t> index_of_slot(const std::vector<Slot>& row, uint64_t 
     return std::nullopt;
 }
 
+// Equal operator pools: the same blocks of each kind, whatever order they are listed in.
+bool same_pool(const std::vector<Op>& a, const std::vector<Op>& b) {
+    if (a.size() != b.size()) return false;
+    std::vector<Op> x = a;
+    std::vector<Op> y = b;
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+}
+
 }  // namespace
 
 bool puzzles_match(const Puzzle& a, const Puzzle& b) {
@@ -260,7 +270,9 @@ Outcome GameState::next_puzzle(const Clock& clock) {
 void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const Clock& clock) {
     menu_open = false;
     if (link_time && *link_time <= 1) link_time.reset();
-    if (p.digits != puzzle.digits || p.target != puzzle.target) {
+    // The blocks on offer are part of the puzzle: a link to the same row with fewer operators
+    // is another puzzle, not a new time for this one.
+    if (p.digits != puzzle.digits || p.target != puzzle.target || !same_pool(p.ops, puzzle.ops)) {
         if (phase == Phase::Playing && !row_untouched()) {
             const uint32_t kept = stats.streak;
             record_skipped();
@@ -277,7 +289,10 @@ void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const C
 bool GameState::restore_solved(const Puzzle& p, const Clock& clock) {
     for (std::size_t i = history.size(); i-- > 0;) {
         const Entry& e = history[i];
-        if (e.is_skipped() || !puzzles_match(e.puzzle, p)) continue;
+        // A solve with other blocks on offer is not a solve of this puzzle.
+        if (e.is_skipped() || !puzzles_match(e.puzzle, p) || !same_pool(e.puzzle.ops, p.ops)) {
+            continue;
+        }
         Entry found = e;  // start_puzzle must not see a reference into the history
         start_puzzle(std::move(found.puzzle), clock);
         assign_row(*found.solved);

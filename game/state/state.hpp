@@ -100,6 +100,8 @@ struct GameState {
     bool menu_open = false;
     bool help_open = false;
     uint8_t history_filter = FILTER_ALL;
+    bool stats_open = false;      // the statistics panel; shown over the menu it came from
+    uint32_t calendar_month = 0;  // the month the statistics panel's calendar shows
 
     // ---- Construction and small queries ----
 
@@ -165,6 +167,16 @@ struct GameState {
     bool has_clearable(const Clock& clock) const;
     // Opens the history panel (board's history button, menu's "History").
     Outcome open_history();
+
+    // ---- Statistics and the daily archive (archive.cpp) ----
+
+    // Opens the statistics panel on the current month.
+    Outcome open_stats(const Clock& clock);
+    // Moves the calendar by `step` months, held between the oldest entry's month and this one.
+    Outcome step_calendar(int step, const Clock& clock);
+    // A day of the calendar: today's opens as "Play today's puzzle" does, an earlier day its own
+    // daily puzzle (never counted as a daily solve), a later one nothing.
+    Outcome open_daily(uint64_t day, const Clock& clock);
 
     // ---- Settings ----
 

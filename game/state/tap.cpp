@@ -80,6 +80,18 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
         return Outcome::Ignored;
     }
 
+    // Statistics panel.
+    if (stats_open) {
+        if (is_header(c, 0)) {
+            stats_open = false;
+            return Outcome::Redraw;
+        }
+        if (const auto* step = as<control::CalendarStep>(c))
+            return step_calendar(step->step, clock);
+        if (const auto* day = as<control::CalendarDay>(c)) return open_daily(day->day, clock);
+        return Outcome::Ignored;
+    }
+
     // Help.
     if (help_open) {
         if (is_header(c, 0)) {
@@ -104,6 +116,8 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
                     return open_settings();
                 case control::MenuChoice::History:
                     return open_history();
+                case control::MenuChoice::Statistics:
+                    return open_stats(clock);
             }
         }
         return Outcome::Ignored;

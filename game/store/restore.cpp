@@ -82,6 +82,7 @@ void open_shared(GameState& state, const DecodedCode& shared, const Clock& clock
     state.panel_open = false;
     state.confirm_clear_open = false;
     state.help_open = false;
+    state.stats_open = false;
     state.history_scroll = 0.0f;
     state.load_puzzle(shared.puzzle, shared.seconds, clock);
     state.menu_open = false;

@@ -8,6 +8,7 @@
 #include "core/ratio.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/label.hpp"
+#include "game/view/panels/stats_layout.hpp"
 #include "game/view/shapes.hpp"
 
 namespace tallyrow {
@@ -332,10 +333,13 @@ void draw_take_out_zone(std::vector<Element>& out, const BoardScene& scene) {
     paint_take_out_chevron(out, centre, g, theme.window);
 }
 
-// The line under the row while playing: the daily badge and the time to beat.
+// The line under the row while playing: the daily badge, its day when past, the time to beat.
 std::vector<LabelRun> information_runs(const GameState& state) {
     std::vector<LabelRun> runs;
     if (state.daily_of) runs.push_back(LabelRun::of_icon(DAILY_ICON));
+    if (const std::optional<std::string> day = past_daily_text(state)) {
+        runs.push_back(LabelRun::of_text(*day));
+    }
     if (state.challenge) {
         runs.push_back(LabelRun::of_icon(9));
         runs.push_back(LabelRun::of_text(time_text(*state.challenge)));

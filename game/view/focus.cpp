@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/state/settings.hpp"
 #include "game/view/board.hpp"
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/panels/shortcuts.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 
@@ -17,6 +19,9 @@ namespace {
 // gives it back when it closes.
 constexpr int DIALOG_SCREEN = 5;
 constexpr int BOARD_SCREEN = 4;
+// The shortcuts overlay, over any of them.
+constexpr int SHORTCUTS_SCREEN = 6;
+constexpr int STATS_SCREEN = 7;
 
 Point centre_of(const Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -25,6 +30,19 @@ Point centre_of(const Rect& r) {
 template <class T>
 bool taps(const Node& node) {
     return node.tap && std::holds_alternative<T>(*node.tap);
+}
+
+// A bound's or the length's step button at the end of its range: drawn dimmed, a tap does
+// nothing. An operator set to "off" is dimmed too, but pressing it turns it on again.
+bool step_at_its_limit(const Node& node, const GameState& state) {
+    const auto* place = node.tap ? std::get_if<control::SettingsPlace>(&*node.tap) : nullptr;
+    if (place == nullptr) return false;
+    if (place->row != SETTINGS_ROW_LENGTH && place->row != SETTINGS_ROW_TARGET_MIN &&
+        place->row != SETTINGS_ROW_TARGET_MAX) {
+        return false;
+    }
+    if (place->item >= SETTINGS_ROW_PLACES[place->row]) return false;
+    return !state.settings_item_state(place->row, place->item).active;
 }
 
 }  // namespace
@@ -37,10 +55,12 @@ bool GameView::FocusKey::matches(const Node& node) const {
 }
 
 int GameView::focus_screen() const {
+    if (shortcuts_open_) return SHORTCUTS_SCREEN;
     const Screen shown = screen();
     if (shown == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_)) {
         return DIALOG_SCREEN;
     }
+    if (shown == Screen::Stats) return STATS_SCREEN;
     return static_cast<int>(shown);
 }
 
@@ -48,12 +68,15 @@ std::vector<Node> GameView::build_nodes() const {
     if (!layout_) return {};
     const Layout& layout = *layout_;
     std::vector<Node> list;
-    switch (screen()) {
+    switch (shortcuts_open_ ? Screen::Board : screen()) {
         case Screen::Settings:
             list = settings_nodes(state_, layout);
             break;
         case Screen::History:
             list = history_nodes(state_, layout, wall_);
+            break;
+        case Screen::Stats:
+            list = stats_nodes(state_, layout, wall_);
             break;
         case Screen::Help:
             list = help_nodes(layout);
@@ -62,14 +85,25 @@ std::vector<Node> GameView::build_nodes() const {
             list = menu_nodes(state_, layout, wall_);
             break;
         case Screen::Board:
-            list = board_nodes(state_, layout);
+            list =
+                shortcuts_open_ ? shortcuts_nodes(layout, measure_) : board_nodes(state_, layout);
             break;
+    }
+    // Controls that cannot act leave the Tab order, as insensitive controls do; while the clear
+    // dialog is open, only its own buttons can take the focus.
+    const bool dialog = focus_screen() == DIALOG_SCREEN;
+    for (Node& node : list) {
+        if (!node.focusable) continue;
+        if ((dialog && !taps<control::ClearDialog>(node)) || step_at_its_limit(node, state_)) {
+            node.focusable = false;
+        }
     }
     // The copy notice stands over whatever screen is shown, last in reading order.
     if (notice_until_) {
         Node notice;
-        notice.role = NodeRole::Label;
+        notice.role = NodeRole::Notice;
         notice.name = tr("Link copied");
+        notice.id = "notice";
         notice.rect = copy_notice_box(layout);
         notice.group = list.empty() ? 0 : list.back().group + 1;
         list.push_back(std::move(notice));
@@ -115,6 +149,12 @@ std::optional<std::size_t> GameView::default_focus() const {
         case static_cast<int>(Screen::History):
             found = first([](const Node& n) { return n.selected; });
             break;
+        case STATS_SCREEN: {
+            // Today, when the calendar shows this month.
+            const control::CalendarDay today{day_number(wall_)};
+            found = first([&](const Node& n) { return n.tap && *n.tap == Control{today}; });
+            break;
+        }
         default:
             break;
     }
@@ -143,6 +183,10 @@ void GameView::resolve_focus() const {
     // focus goes back to the row, elsewhere to the nearest control that is left.
     if (!focus_index_ && focus_key_ && before && shown != BOARD_SCREEN && !nodes_.empty()) {
         const std::size_t from = std::min(*before, nodes_.size() - 1);
+        // A step button that reached its limit hands the focus to its row's other step.
+        for (std::size_t i = 0; i < nodes_.size() && !focus_index_; ++i) {
+            if (nodes_[i].focusable && nodes_[i].group == nodes_[from].group) focus_index_ = i;
+        }
         for (std::size_t i = from; i < nodes_.size() && !focus_index_; ++i) {
             if (nodes_[i].focusable) focus_index_ = i;
         }
@@ -300,7 +344,7 @@ void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
     const std::vector<Node>& list = nodes();
     const float N = layout.block, G = layout.gap, S = layout.header_size();
     const Color ink = theme_.ink;
-    const bool board = screen() == Screen::Board;
+    const bool board = screen() == Screen::Board && !shortcuts_open_;
     const std::optional<std::size_t> at = focus_index_;
     const bool on_row = board && at && list[*at].role == NodeRole::Text;
 
@@ -324,15 +368,23 @@ void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
     const float width = std::max(2.5f, 0.06f * S);
     const float outset = std::max(3.0f, 0.06f * S) + width;
     const Rect& r = node.rect;
+    Rect outer{r.x - outset, r.y - outset, r.w + 2 * outset, r.h + 2 * outset};
+    float radius = 0.18f * std::min(r.w, r.h) + outset;
+    const auto* entry = node.tap ? std::get_if<control::HistoryListItem>(&*node.tap) : nullptr;
+    if (entry != nullptr) {
+        if (const std::optional<Rect> around = history_entry_ring(*entry, r, layout, width)) {
+            outer = *around;
+            radius = entry->share_area ? 0.3f * std::min(outer.w, outer.h) : radius;
+        }
+    }
     // Held inside the window, or the list that shows the node, so that no side is cut off.
     const Rect bounds = node.clip.value_or(Rect{0, 0, layout.width, layout.height});
-    const float left = std::max(r.x - outset, bounds.x + width / 2);
-    const float top = std::max(r.y - outset, bounds.y + width / 2);
-    const float right = std::min(r.x + r.w + outset, bounds.x + bounds.w - width / 2);
-    const float bottom = std::min(r.y + r.h + outset, bounds.y + bounds.h - width / 2);
+    const float left = std::max(outer.x, bounds.x + width / 2);
+    const float top = std::max(outer.y, bounds.y + width / 2);
+    const float right = std::min(outer.x + outer.w, bounds.x + bounds.w - width / 2);
+    const float bottom = std::min(outer.y + outer.h, bounds.y + bounds.h - width / 2);
     if (!(right > left && bottom > top)) return;
     const Rect ring{left, top, right - left, bottom - top};
-    const float radius = 0.18f * std::min(r.w, r.h) + outset;
     if (node.clip) out.emplace_back(PushClip{*node.clip});
     out.emplace_back(BoxElement{ring, Color{0, 0}, radius, width, ink});
     if (node.clip) out.emplace_back(PopClip{});

@@ -31,6 +31,12 @@ bool is_char(const KeyPress& press, char32_t c) {
     return press.key == Key::Character && press.character == c;
 }
 
+// Ctrl+?, as desktop programs show their shortcuts; some layouts report the slash with Shift.
+bool asks_for_shortcuts(const KeyPress& press) {
+    return press.control && !press.alt &&
+           (is_char(press, U'?') || (press.shift && is_char(press, U'/')));
+}
+
 bool asks_for_help(const KeyPress& press) {
     return press.key == Key::F1 || is_char(press, U'?');
 }
@@ -55,7 +61,12 @@ KeyResult GameView::key(const KeyPress& press, double now) {
     nodes();
 
     bool handled = false;
-    if (press.key == Key::Tab && !press.control && !press.alt) {
+    if (asks_for_shortcuts(press)) {
+        handled = !shortcuts_open_;
+        show_shortcuts(true);
+    } else if (shortcuts_open_) {
+        handled = shortcuts_key(press, now);
+    } else if (press.key == Key::Tab && !press.control && !press.alt) {
         handled = step_focus(press.shift ? -1 : 1);
     } else if ((press.key == Key::Enter || press.key == Key::Space) && !press.control &&
                !press.alt) {
@@ -78,6 +89,9 @@ KeyResult GameView::key(const KeyPress& press, double now) {
             case Screen::Help:
                 handled = panel_key(press);
                 break;
+            case Screen::Stats:
+                handled = stats_key(press, now);
+                break;
         }
     }
     if (handled) {
@@ -94,6 +108,11 @@ void GameView::activate(std::size_t index, double now) {
     if (index >= list.size()) return;
     const Node node = list[index];
     if (node.focusable) set_focus(index);
+    if (shortcuts_open_) {
+        // The overlay's one control is its close button; nothing under it is pressed.
+        if (node.tap == Control{control::HeaderButton{0}}) show_shortcuts(false);
+        return;
+    }
     follow_puzzle();
     if (node.place_operator) {
         place_at_caret(*node.place_operator, now);
@@ -106,6 +125,36 @@ void GameView::activate(std::size_t index, double now) {
 void GameView::tap(const Control& control, double now) {
     carry_out(state_.tap(control, wall_), now);
     mark_stale();
+}
+
+void GameView::show_shortcuts(bool shown) {
+    shortcuts_open_ = shown;
+    mark_stale();
+}
+
+bool GameView::shortcuts_key(const KeyPress& press, double now) {
+    if (press.control || press.alt) return false;
+    switch (press.key) {
+        case Key::Tab:
+            return step_focus(press.shift ? -1 : 1);
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            return arrow_focus(press.key);
+        case Key::Enter:
+        case Key::Space:
+            if (const std::optional<std::size_t> at = focus()) {
+                activate(*at, now);
+                return true;
+            }
+            return false;
+        case Key::Escape:
+            show_shortcuts(false);
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool GameView::escape(double now) {
@@ -124,6 +173,7 @@ bool GameView::escape(double now) {
             break;
         case Screen::Settings:
         case Screen::Help:
+        case Screen::Stats:
             break;
     }
     tap(control::HeaderButton{0}, now);
@@ -137,28 +187,30 @@ bool GameView::board_key(const KeyPress& press, double now) {
         const bool z = is_char(press, U'z');
         if (z && !press.shift) return undo(now);
         if ((z && press.shift) || is_char(press, U'y')) return redo(now);
+        if (is_char(press, U'n')) return new_puzzle(now);
         return false;
     }
     if (press.control || press.alt) return false;
 
     if (press.key == Key::Character) {
         if (const std::optional<Op> op = typed_operator(press.character)) {
-            return place_at_caret(*op, now);
+            return focus_row_if(place_at_caret(*op, now));
         }
         switch (press.character) {
             case U'n':
-                // While solved the skip button is gone and a tap on the board moves on.
-                if (state_.phase == Phase::Playing) {
-                    tap(control::HeaderButton{0}, now);
-                } else {
-                    tap(control::Board{}, now);
-                }
-                return true;
+                // A stray letter must never cost an unsolved puzzle: N alone only moves on.
+                if (state_.phase != Phase::Solved) return false;
+                return new_puzzle(now);
             case U'h':
                 tap(control::HeaderButton{1}, now);
                 return true;
             case U's':
                 tap(control::HeaderButton{2}, now);
+                return true;
+            case U't':
+                // Statistics, like help, open from the menu and close back to it.
+                tap(control::HeaderButton{3}, now);
+                tap(control::MenuItem{control::MenuChoice::Statistics}, now);
                 return true;
             default:
                 break;
@@ -176,18 +228,19 @@ bool GameView::board_key(const KeyPress& press, double now) {
     const std::size_t length = state_.row.size();
     switch (press.key) {
         case Key::Backspace:
-            return caret_ > 0 && take_out_at(caret_ - 1, now);
+            return focus_row_if(caret_ > 0 && take_out_at(caret_ - 1, now));
         case Key::Delete:
-            return take_out_at(caret_, now);
+            return focus_row_if(take_out_at(caret_, now));
         case Key::Left:
         case Key::Right: {
-            if (!on_row) return arrow_focus(press.key);
             const bool left = press.key == Key::Left;
             if (press.shift) {
                 if (caret_ >= length) return false;
-                if (left) return caret_ > 0 && shift_block(caret_, caret_ - 1, now);
-                return caret_ + 1 < length && shift_block(caret_, caret_ + 1, now);
+                if (left) return focus_row_if(caret_ > 0 && shift_block(caret_, caret_ - 1, now));
+                return focus_row_if(caret_ + 1 < length && shift_block(caret_, caret_ + 1, now));
             }
+            // Elsewhere on the board the arrows go from control to control, along the tray too.
+            if (!on_row) return arrow_focus(press.key);
             const std::size_t before = caret_;
             caret_ = left ? (caret_ > 0 ? caret_ - 1 : 0) : std::min(caret_ + 1, length);
             return caret_ != before;
@@ -205,7 +258,36 @@ bool GameView::board_key(const KeyPress& press, double now) {
     }
 }
 
+// A key that changed the row takes the focus there, so that the keys after it (Enter on a board
+// it solved, the arrows) act where the player is working rather than on a button left focused.
+bool GameView::focus_row_if(bool acted) {
+    if (!acted) return false;
+    mark_stale();
+    const std::vector<Node>& list = nodes();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].focusable && list[i].role == NodeRole::Text) {
+            set_focus(i);
+            break;
+        }
+    }
+    return true;
+}
+
+bool GameView::new_puzzle(double now) {
+    // While solved the skip button is gone and a tap on the board moves on.
+    if (state_.phase == Phase::Playing) {
+        tap(control::HeaderButton{0}, now);
+    } else {
+        tap(control::Board{}, now);
+    }
+    return true;
+}
+
 bool GameView::menu_key(const KeyPress& press, double now) {
+    if (press.control && !press.alt && is_char(press, U'n')) {
+        tap(control::MenuMain{}, now);
+        return new_puzzle(now);
+    }
     if (press.control || press.alt) return false;
     if (asks_for_help(press)) {
         tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
@@ -215,6 +297,11 @@ bool GameView::menu_key(const KeyPress& press, double now) {
         tap(control::MenuItem{control::MenuChoice::History}, now);
         return true;
     }
+    if (is_char(press, U't')) {
+        tap(control::MenuItem{control::MenuChoice::Statistics}, now);
+        return true;
+    }
+    if (is_char(press, U'n') && state_.phase != Phase::Solved) return false;
     if (is_char(press, U'n') || is_char(press, U's')) {
         // The board's buttons are under the menu: close it and press there.
         tap(control::MenuMain{}, now);
@@ -233,6 +320,9 @@ bool GameView::menu_key(const KeyPress& press, double now) {
 
 bool GameView::panel_key(const KeyPress& press) {
     if (press.control || press.alt) return false;
+    // The dialog holds still over the list: nothing behind it moves while it asks.
+    const bool dialog =
+        screen() == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_);
     switch (press.key) {
         case Key::Left:
         case Key::Right:
@@ -243,7 +333,7 @@ bool GameView::panel_key(const KeyPress& press) {
         case Key::PageDown:
         case Key::Home:
         case Key::End:
-            return page(press.key);
+            return !dialog && page(press.key);
         default:
             return false;
     }

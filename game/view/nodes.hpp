@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/op.hpp"
@@ -23,6 +24,13 @@ enum class NodeRole : uint8_t {
     CheckBox,  // an on/off settings place
     Text,      // the row and target, read as one sentence
     Label,     // a status text: counts, streaks, lines, the running total, "Link copied"
+    // Containers: they hold the nodes that name them as their parent.
+    Panel,        // a screen or panel, named by its title
+    Group,        // a settings row, named by its heading
+    List,         // the history list
+    PageTabList,  // the history filters
+    Dialog,       // the clear dialog, its question as the description
+    Notice,       // a passing message that is spoken when it comes ("Link copied")
 };
 
 // One thing on the current screen that a player can see or reach, in reading order. The view
@@ -46,6 +54,24 @@ struct Node {
     std::size_t group = 0;
     // Only the part of the screen inside this rectangle shows the node (a scrolling list).
     std::optional<Rect> clip;
+
+    // The container this node sits in: an index of an earlier node of the same list, none for a
+    // node directly on the window.
+    std::optional<std::size_t> parent;
+    // What a text that is not a control is, whatever it says ("solved", "streak"): it keeps its
+    // object while its words change. Texts without one are told apart by their words.
+    std::string id;
+    std::string description;  // the dialog's question, an item's place in its list
+    // A list item's place (from 1) among the items of its list, and for the list how many there
+    // are, counted also when they are scrolled out of sight.
+    std::size_t position = 0;
+    std::size_t set_size = 0;
+    // A heading labels its container's controls (the digits "1" to "9" belong to their title).
+    bool heading = false;
+    // Whether pressing it does anything now: the row does only once solved (like Enter there).
+    bool pressable = true;
+    // For the row: one box per character of `name`, in characters (not bytes).
+    std::vector<Rect> character_boxes;
 };
 
 // The nodes of each screen, in reading order, from the geometry its drawing uses.
@@ -54,6 +80,17 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
 std::vector<Node> help_nodes(const Layout& layout);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
 std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+
+// Where the caret at `gap` (0 before the first block) stands in the row's sentence, in characters:
+// at the first character of the block after it, so that a reader asking for the character at the
+// caret hears that block; after the last block, just after its words.
+std::size_t caret_character(std::span<const Token> row, std::size_t gap);
+// The gap for a character offset of the sentence: the one whose space or block it falls on, the
+// last one past the row's words.
+std::size_t caret_gap(std::span<const Token> row, std::size_t character);
+// How many characters (not bytes) a UTF-8 text has.
+std::size_t character_count(std::string_view text);
 
 // A row of tokens in words: "4 2 minus 7 times 1".
 std::string row_in_words(std::span<const Token> row);

@@ -41,9 +41,16 @@ struct PanelClocks {
 void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks);
 void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks);
 void draw_history_panel(ScreenFrame& frame);
+void draw_stats_panel(ScreenFrame& frame);
+// The menu's "Statistics" button: rising bars on a button face.
+void draw_stats_button(std::vector<Element>& out, Rect r, const Theme& theme);
 
 // The help panel's sentence `row` as drawn (empty past the last one).
 std::string_view help_sentence(std::size_t row);
+
+// The help panel's last line, under its sentences: how to see every key, and where it stands.
+std::string_view help_shortcuts_line();
+Rect help_shortcuts_box(const Layout& layout);
 
 // The title over the settings panel's row `row` (empty past the example's).
 std::string settings_row_title(std::size_t row);
@@ -53,10 +60,12 @@ Control help_control_at(Point p, const GameState& state, const Layout& layout);
 Control settings_control_at(Point p, const GameState& state, const Layout& layout);
 Control history_control_at(Point p, const GameState& state, const Layout& layout,
                            const Clock& wall);
+Control stats_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall);
 
 // The largest scroll offset of each scrolling panel: content height minus the visible height.
 float settings_max_scroll(const GameState& state, const Layout& layout);
 float history_max_scroll(const GameState& state, const Layout& layout, const Clock& wall);
+float stats_max_scroll(const GameState& state, const Layout& layout, const Clock& wall);
 // Logical pixels that one wheel line scrolls a panel.
 float panel_wheel_line(const Layout& layout);
 

@@ -10,6 +10,7 @@
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
 #include "game/view/panels/menu.hpp"
+#include "game/view/panels/shortcuts.hpp"
 #include "game/view/text.hpp"
 
 namespace tallyrow {
@@ -32,6 +33,7 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
 GameView::Screen GameView::screen() const {
     if (state_.settings_snapshot) return Screen::Settings;
     if (state_.panel_open) return Screen::History;
+    if (state_.stats_open) return Screen::Stats;
     if (state_.help_open) return Screen::Help;
     if (state_.menu_open) return Screen::Menu;
     return Screen::Board;
@@ -75,6 +77,9 @@ Frame GameView::draw(float width, float height, double now) {
         case Screen::History:
             draw_history_panel(screen_frame);
             break;
+        case Screen::Stats:
+            draw_stats_panel(screen_frame);
+            break;
         case Screen::Help:
             draw_help_panel(screen_frame, panel_clocks_);
             break;
@@ -88,6 +93,12 @@ Frame GameView::draw(float width, float height, double now) {
             if (draw_board(out, scene, motion_, wake_)) animate = true;
             break;
         }
+    }
+
+    if (shortcuts_open_) {
+        // The overlay covers the whole screen, which holds still under it.
+        draw_shortcuts(out, layout, theme_, measure_);
+        animate = false;
     }
 
     follow_puzzle();
@@ -120,6 +131,8 @@ Control GameView::control_at(Point p, const Layout& layout) const {
             return settings_control_at(p, state_, layout);
         case Screen::History:
             return history_control_at(p, state_, layout, wall_);
+        case Screen::Stats:
+            return stats_control_at(p, state_, layout, wall_);
         case Screen::Help:
             return help_control_at(p, state_, layout);
         case Screen::Menu:
@@ -135,10 +148,11 @@ Control GameView::control_at(Point p, const Layout& layout) const {
 
 bool GameView::panel_scrolls() const {
     const Screen shown = screen();
-    return shown == Screen::Settings || shown == Screen::History;
+    return shown == Screen::Settings || shown == Screen::History || shown == Screen::Stats;
 }
 
 float GameView::max_scroll(const Layout& layout) const {
+    if (screen() == Screen::Stats) return stats_max_scroll(state_, layout, wall_);
     const float limit = screen() == Screen::Settings ? settings_max_scroll(state_, layout)
                                                      : history_max_scroll(state_, layout, wall_);
     return std::max(limit, 0.0f);
@@ -148,6 +162,11 @@ void GameView::press(Point p, double now) {
     last_press_ = now;
     focus_shown_ = false;  // the pointer is back: the keyboard's focus steps aside
     if (!layout_) return;  // nothing has been drawn, so nothing can be hit
+    if (shortcuts_open_) {
+        // Only its close button reacts; the screen under the overlay gets nothing.
+        if (layout_->header_buttons[0].contains(p)) show_shortcuts(false);
+        return;
+    }
     const Layout layout = *layout_;
     // A press while a drag is still held means its release never came: finish that drag first.
     if (state_.drag) end_drag({state_.drag->pointer_x, state_.drag->pointer_y}, layout, now);
@@ -157,7 +176,8 @@ void GameView::press(Point p, double now) {
     pending_tap_.reset();
     const Control control = control_at(p, layout);
     if (panel_scrolls() && (std::holds_alternative<control::HistoryListItem>(control) ||
-                            std::holds_alternative<control::SettingsPlace>(control))) {
+                            std::holds_alternative<control::SettingsPlace>(control) ||
+                            std::holds_alternative<control::CalendarDay>(control))) {
         // Nearly every scroll on a touch screen starts on a row or a place: whether this press
         // is a tap shows only at its release.
         pending_tap_ = control;
@@ -226,7 +246,7 @@ void GameView::cancel(double) {
 }
 
 void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
-    if (!layout_ || !panel_scrolls() || state_.drag) return;
+    if (!layout_ || !panel_scrolls() || state_.drag || shortcuts_open_) return;
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
     const float before = state_.history_scroll;
@@ -239,6 +259,7 @@ bool GameView::open_link(std::string_view link, double now) {
     const std::optional<DecodedCode> shared = decode_code(link);
     if (!shared) return false;
     cancel(now);
+    show_shortcuts(false);
     open_shared(state_, *shared, wall_);
     motion_.clear();
     save_game(*host_, state_);
@@ -304,6 +325,19 @@ void GameView::hand_off_share(double now) {
     if (host_->share(text)) return;
     clipboard_ = std::move(text);
     notice_until_ = now + COPY_NOTICE_SECONDS;
+}
+
+void GameView::place_caret(std::size_t gap) {
+    follow_puzzle();
+    const std::vector<Node>& list = nodes();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].role == NodeRole::Text && list[i].focusable) {
+            set_focus(i);
+            caret_ = std::min(gap, state_.row.size());
+            mark_stale();
+            return;
+        }
+    }
 }
 
 }  // namespace tallyrow

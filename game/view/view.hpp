@@ -78,7 +78,12 @@ class GameView {
     bool focus_shown() const { return focus_shown_; }
     // The board's caret: the gap of the row it stands in, 0 before the first block.
     std::size_t caret() const { return caret_; }
+    // Puts the caret straight into gap `gap` of the row (its end for any gap past it), as a click
+    // into a text field does: the row takes the focus.
+    void place_caret(std::size_t gap);
     bool can_undo() const { return !undo_.empty(); }
+    // The keyboard shortcuts overlay stands over the screen (Ctrl+?; Escape closes it).
+    bool shortcuts_shown() const { return shortcuts_open_; }
     bool can_redo() const { return !redo_.empty(); }
 
     // Text for the clipboard, handed over once.
@@ -93,7 +98,7 @@ class GameView {
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
   private:
-    enum class Screen { Settings, History, Help, Menu, Board };
+    enum class Screen { Settings, History, Help, Menu, Board, Stats };
 
     Screen screen() const;
     Layout layout_for(float width, float height) const;
@@ -124,7 +129,12 @@ class GameView {
     // keys.cpp
     bool board_key(const KeyPress& press, double now);
     bool menu_key(const KeyPress& press, double now);
+    bool new_puzzle(double now);
+    bool focus_row_if(bool acted);
+    bool shortcuts_key(const KeyPress& press, double now);
+    void show_shortcuts(bool shown);
     bool panel_key(const KeyPress& press);
+    bool stats_key(const KeyPress& press, double now);
     bool escape(double now);
     void tap(const Control& control, double now);
     bool place_at_caret(Op op, double now);
@@ -181,8 +191,9 @@ class GameView {
     mutable std::optional<FocusKey> focus_key_;
     mutable std::optional<std::size_t> focus_index_;
     mutable int focus_screen_ = -1;
-    mutable std::array<std::optional<FocusKey>, 6> screen_focus_;  // the last focus of each screen
+    mutable std::array<std::optional<FocusKey>, 8> screen_focus_;  // the last focus of each screen
     bool focus_shown_ = false;
+    bool shortcuts_open_ = false;
 
     // The caret and the undo history belong to the puzzle shown, identified by its start.
     std::size_t caret_ = 0;

@@ -3,12 +3,14 @@
 # (dbus-run-session) and the desktop's accessibility bus (at-spi2-core), read and driven by an
 # AT-SPI client (Debian's pyatspi, which belongs to /usr/bin/python3).
 #
-#   tests/a11y/run.sh PATH-TO-TALLYROW
+#   tests/a11y/run.sh PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-game="${1:?usage: $0 PATH-TO-TALLYROW}"
+game="${1:?usage: $0 PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY}"
+write_history="${2:?usage: $0 PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY}"
 [ -x "$game" ] || { echo "a11y: no program at $game" >&2; exit 1; }
+[ -x "$write_history" ] || { echo "a11y: no program at $write_history" >&2; exit 1; }
 for tool in Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "a11y: $tool missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -26,8 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/home" "$work/data" "$work/run"
+mkdir -p "$work/home" "$work/data/tallyrow" "$work/run"
 chmod 700 "$work/run"
+# A history longer than the panel shows, its last entry an hour ago.
+export HISTORY_ENTRIES=40
+"$write_history" "$HISTORY_ENTRIES" "$(( $(date +%s) - 3600 ))" >"$work/data/tallyrow/history"
 exec 3<>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!

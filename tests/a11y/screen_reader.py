@@ -67,6 +67,7 @@ class Heard:
 
     def __init__(self):
         self.events = []
+        self.children = []
         self.listener = pyatspi.Registry.registerEventListener(self._heard, *self.TYPES)
 
     def _heard(self, event):
@@ -75,10 +76,19 @@ class Heard:
         except GLib.Error:
             name = ""
         self.events.append((event.type, name, event.detail1))
+        # What a child came or went: its role and name, read while it is there.
+        if event.type.startswith("object:children-changed"):
+            try:
+                child = event.any_data
+                if child is not None:
+                    self.children.append((event.type, child.getRole(), child.name))
+            except (GLib.Error, AttributeError):
+                pass
 
     def clear(self):
         dispatch()
         self.events.clear()
+        self.children.clear()
 
     def wait(self, what, wanted):
         """Waits for an event for which wanted(type, name, detail1) holds."""
@@ -117,6 +127,19 @@ class Game:
         return None
 
     def nodes(self):
+        """Every object below the frame, depth first."""
+        self.app.clear_cache()
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is not None:
+                    found.append(child)
+                    walk(child)
+        walk(self.frame)
+        return found
+
+    def top(self):
         self.app.clear_cache()
         return [c for c in self.frame if c is not None]
 
@@ -169,6 +192,63 @@ def check(condition, message):
         raise Failure(message)
 
 
+def child_with(node, role):
+    return next((c for c in node if c is not None and c.getRole() == role), None)
+
+
+def read_history(game):
+    """The history panel's structure: a titled panel, its tab list, a list that tells its size
+    and holds only the rows in sight, each with its place and a share button naming its entry."""
+    entries = int(os.environ["HISTORY_ENTRIES"])
+    panel = poll("the History panel", lambda: next(
+        (n for n in game.top() if n.getRole() == pyatspi.ROLE_PANEL and n.name == "History"),
+        None))
+    heading = child_with(panel, pyatspi.ROLE_HEADING)
+    check(heading is not None and heading.name == "History", "the panel has no title heading")
+    tab_list = child_with(panel, pyatspi.ROLE_PAGE_TAB_LIST)
+    check(tab_list is not None, "no page tab list in the panel")
+    tabs = [t.name for t in tab_list if t is not None]
+    check(tabs == ["All", "Solved", "Skipped"], f"the tab list holds {tabs}")
+    rows = child_with(panel, pyatspi.ROLE_LIST)
+    check(rows is not None, "no list in the panel")
+    items = [c for c in rows if c is not None and c.getRole() == pyatspi.ROLE_LIST_ITEM]
+    described = [i.description for i in items]
+    size = int(rows.description.split()[0])
+    check(size >= entries, f"the list says it has {rows.description!r}, not {entries} or more")
+    check(0 < len(items) < size, f"{len(items)} of {size} rows are objects: only those in sight")
+    check(described[:2] == [f"1 of {size}", f"2 of {size}"],
+          f"the first items are placed {described[:2]}")
+    shares = [c.name for i in items for c in i if c is not None
+              and c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    check(len(shares) >= 2 and all(n.startswith("Share ") and " equals " in n for n in shares),
+          f"the share buttons are named {shares}")
+    check(len(set(shares)) == len(shares) or len(shares) < 2,
+          f"two share buttons share a name: {shares}")
+    print(f"history: {len(items)} of {rows.description!r} in sight, first {described[0]!r}, "
+          f"shares {shares[:2]}")
+    return panel
+
+
+def read_clear_dialog(game):
+    """The clear dialog: an alert with its question as the description, the focus inside it."""
+    game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "Clear history"))
+    dialog = poll("the clear dialog", lambda: next(
+        (n for n in game.nodes() if n.getRole() == pyatspi.ROLE_ALERT), None))
+    check(dialog.description == "Clear your history?",
+          f"the dialog's description is {dialog.description!r}")
+    print("clear dialog:", dialog.name, "-", dialog.description)
+    inside = {c.name for c in dialog if c is not None}
+    check({"Cancel", "Clear"} <= inside, f"the dialog holds {inside}")
+    focus = poll("the focus in the dialog", game.focused)
+    check(focus.name in ("Cancel", "Clear"), f"the focus is on {focus.name!r}")
+    game.key("Tab", "Tab", "Tab")
+    focus = poll("the focus after Tab", game.focused)
+    check(focus.name in ("Cancel", "Clear"), f"Tab took the focus out to {focus.name!r}")
+    game.press(game.find(pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    poll("the dialog to close", lambda: not any(
+        n.getRole() == pyatspi.ROLE_ALERT for n in game.nodes()))
+
+
 def run(game):
     check(game.frame.name == "Tallyrow", f"the frame is named {game.frame.name!r}")
     check(game.frame.getState().contains(pyatspi.STATE_SHOWING), "the frame is not showing")
@@ -185,6 +265,13 @@ def run(game):
     check(text.startswith("4 2 7 1 equals 35"), f"the row reads {text!r}")
     print("row:", text)
 
+    # Sharing says "Link copied" aloud: a notification comes into the tree.
+    game.heard.clear()
+    game.press(game.find(pyatspi.ROLE_PUSH_BUTTON, "Share"))
+    game.heard.wait("Link copied to come", lambda t, n, d: any(
+        c[1] == pyatspi.ROLE_NOTIFICATION and c[2] == "Link copied" for c in game.heard.children))
+    print("announced: Link copied")
+
     # "History" pressed through its action opens the panel with its three tabs; the board's
     # controls are gone, and the client hears of the new children and where the focus is.
     game.heard.clear()
@@ -199,6 +286,7 @@ def run(game):
     game.heard.wait("the focus on the tab shown",
                     lambda t, n, d: t.startswith("focus") and n == "All")
     print("history tabs:", ", ".join(tabs))
+    read_history(game)
 
     # Keys move the keyboard focus, and the client sees the focused object change.
     first_name = poll("a focused object", game.focused).name
@@ -210,30 +298,47 @@ def run(game):
                     lambda t, n, d: t.startswith("object:state-changed:focused") and d == 1
                     and n == second.name)
     print(f"focus: {first_name!r} -> {second.name!r}")
+    read_clear_dialog(game)
 
     # Back to the board, where the row and the tray are.
     game.key("Escape")
     poll("the board again", lambda: game.row() is not None)
     check(game.row_text().startswith("4 2 7 1 equals 35"), "the row changed on its own")
 
-    # Solve with the caret and the tray's operator buttons: 42 - 7 x 1 = 35.
+    # The caret as a reader asks for it: set into the space between 2 and 7, it stands at the 7,
+    # and each character has a box of its own within the row.
     row = game.row()
     text = row.queryText()
-    minus = game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "minus")
-    times = game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "times")
-    text.setCaretOffset(len("4 2"))  # the gap between 2 and 7
-    poll("the caret between 2 and 7", lambda: game.row().queryText().caretOffset == len("4 2"))
-    game.press(minus)
+    text.setCaretOffset(len("4 2"))
+    poll("the caret before 7", lambda: game.row().queryText().caretOffset == len("4 2 "))
+    text = game.row().queryText()
+    check(text.getText(text.caretOffset, text.caretOffset + 1) == "7",
+          "the character at the caret is not the 7")
+    whole = game.row().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    four = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+    seven = text.getCharacterExtents(len("4 2 "), pyatspi.DESKTOP_COORDS)
+    check(0 < four[2] < whole.width and seven[0] > four[0],
+          f"character boxes {four} and {seven} in the row's {whole}")
+    print(f"caret: at {text.caretOffset}, on '7'; boxes 4 {tuple(four)}, 7 {tuple(seven)}")
+
+    # Solve with the tray's operator buttons: 42 - 7 x 1 = 35. "minus" is pressed with keys: from
+    # the row, Shift+Tab reaches it; Return places it and the focused button says so.
+    game.key("shift+Tab")
+    poll("the focus on minus", lambda: (f := game.focused()) is not None and f.name == "minus")
+    game.heard.clear()
+    game.key("Return")
     poll("the minus in the row",
          lambda: game.row_text().startswith("4 2 minus 7 1 equals 35"))
+    game.heard.wait("an event on the pressed button", lambda t, n, d:
+                    t.startswith("focus") and n == "minus")
     game.heard.clear()
-    game.row().queryText().setCaretOffset(len("4 2 minus 7"))
+    game.row().queryText().setCaretOffset(len("4 2 minus 7"))  # the space before 1
     game.heard.wait("the caret moving", lambda t, n, d:
-                    t == "object:text-caret-moved" and d == len("4 2 minus 7"))
-    poll("the caret after 7",
-         lambda: game.row().queryText().caretOffset == len("4 2 minus 7"))
+                    t == "object:text-caret-moved" and d == len("4 2 minus 7 "))
+    poll("the caret before 1",
+         lambda: game.row().queryText().caretOffset == len("4 2 minus 7 "))
     game.heard.clear()
-    game.press(times)
+    game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "times"))
     solved = poll("the row to read solved", lambda: "solved" in (game.row_text() or "")
                   and game.row_text())
     game.heard.wait("the row's new name", lambda t, n, d:
@@ -241,6 +346,20 @@ def run(game):
     check(solved.startswith("4 2 minus 7 times 1 equals 35"), f"the solved row reads {solved!r}")
     print("solved:", solved)
     poll("the next-puzzle button", lambda: game.find(pyatspi.ROLE_PUSH_BUTTON, "Next puzzle"))
+    result = poll("the challenge result", lambda: next(
+        (n.name for n in game.nodes() if n.name.startswith("solved in ")), None))
+    check(result.endswith("faster than 0:42"), f"the challenge result reads {result!r}")
+    print("result:", result)
+
+    # The statistics panel from the menu: its figures are labels, its days buttons named in words.
+    game.key("Escape")
+    game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "Statistics"))
+    poll("the solved figure", lambda: any(n.name == "Solved: 1" for n in game.nodes()))
+    today = poll("today's day button", lambda: next(
+        (n for n in game.named(pyatspi.ROLE_PUSH_BUTTON) if n.endswith(", today")), None))
+    check(game.find(pyatspi.ROLE_PUSH_BUTTON, "Previous month") is not None,
+          "the month arrows are not buttons")
+    print("statistics:", today)
 
 
 def main():

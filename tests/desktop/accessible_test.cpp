@@ -282,6 +282,10 @@ Node dimmed(Node n) {
     n.dimmed = true;
     return n;
 }
+Node described(Node n, std::string description) {
+    n.description = std::move(description);
+    return n;
+}
 Node checked(Node n, bool on) {
     n.role = NodeRole::CheckBox;
     n.tap = control::SettingsPlace{0, 0};
@@ -292,10 +296,15 @@ Node checked(Node n, bool on) {
 TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
     const Node skip = button("Skip puzzle", {300, 10, 40, 40}, 0);
     const Node history = button("History", {250, 10, 40, 40}, 1);
-    const Node count = label("3 solved", {10, 10, 80, 20});
+    Node count = label("3 solved", {10, 10, 80, 20});
+    count.id = "solved";
     const Node line = row("4 2 7 1 equals 35", {20, 200, 260, 60});
     const Node all = tab("All", 0, true);
     const Node solved = tab("Solved", 1, false);
+    Node minus = button("minus", {20, 100, 40, 40}, 0);
+    minus.tap.reset();
+    minus.place_operator = Op::Sub;
+    constexpr Kind Pressed = Kind::Pressed;
     const EventCase cases[] = {
         {"nothing changed", {skip, line}, {skip, line}, 0, 0, {}},
         {"the first look at a screen",
@@ -356,6 +365,18 @@ TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
          {},
          {},
          {{Kind::SelectedChanged, 0}, {Kind::SelectedChanged, 1}}},
+        {"a tray button pressed keeps the focus while the row takes its operator",
+         {focused(minus), line},
+         {focused(minus), renamed(line, "4 2 minus 7 1 equals 35")},
+         4,
+         4,
+         {{Kind::NameChanged, 1}, {Kind::TextChanged, 1}, {Pressed, 0}}},
+        {"an item's place in its list changes",
+         {described(count, "3 of 60")},
+         {described(count, "4 of 61")},
+         {},
+         {},
+         {{Kind::DescriptionChanged, 0}}},
         {"a row of text where a button was",
          {skip, history},
          {skip, line},
@@ -370,9 +391,10 @@ TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
 }
 
 TEST(NodeEventsTest, NodesAreMatchedByWhatTheyAreInReadingOrder) {
-    const Node a = label("3 solved", {10, 10, 80, 20});
+    Node a = label("3 solved", {10, 10, 80, 20});
+    a.id = "solved";
     Node b = label("streak of 2", {10, 10, 80, 20});
-    b.group = 1;
+    b.id = "streak";
     const Node skip = button("Skip puzzle", {300, 10, 40, 40}, 0);
     const Node history = button("History", {250, 10, 40, 40}, 1);
     using M = std::vector<std::optional<std::size_t>>;
@@ -380,9 +402,188 @@ TEST(NodeEventsTest, NodesAreMatchedByWhatTheyAreInReadingOrder) {
     EXPECT_EQ(match_nodes({skip, history}, {a, skip, renamed(history, "History, 1 skipped")}),
               (M{std::nullopt, 0, 1}));
     EXPECT_EQ(match_nodes({a}, {renamed(a, "4 solved")}), (M{0}));
-    EXPECT_EQ(match_nodes({a}, {b}), (M{std::nullopt})) << "another text, elsewhere";
+    EXPECT_EQ(match_nodes({a}, {b}), (M{std::nullopt})) << "another text in the same box";
+    EXPECT_EQ(match_nodes({label("Today", {}), label("Tallyrow", {})},
+                          {label("Clear your history?", {}), label("Tallyrow", {})}),
+              (M{std::nullopt, 1}))
+        << "texts that say what they are not are told apart by their words";
     EXPECT_EQ(match_nodes({history, skip}, {skip, history}), (M{1, std::nullopt}))
         << "reading order kept";
+}
+
+Node inside(Node n, std::size_t parent) {
+    n.parent = parent;
+    return n;
+}
+
+Node container(NodeRole role, std::string name, Rect r) {
+    Node n;
+    n.role = role;
+    n.name = std::move(name);
+    n.rect = r;
+    n.id = n.name;
+    return n;
+}
+
+TEST_F(AccessibleTest, ContainersHoldTheirNodesAndAListOnlyTheRowsInSight) {
+    const Rect area{0, 100, 360, 300};
+    Node title = inside(label("History", {10, 10, 100, 30}), 0);
+    title.heading = true;
+    Node list = inside(container(NodeRole::List, "All", area), 0);
+    list.set_size = 60;
+    list.description = "60 items";
+    Node entry = inside(label("4 2 7 1 equals 35", {10, 120, 250, 40}), 2);
+    entry.role = NodeRole::ListItem;
+    entry.tap = control::HistoryTab{0};
+    entry.clip = area;
+    entry.position = 3;
+    entry.description = "3 of 60";
+    Node share = inside(button("Share 4 2 7 1 equals 35", {270, 120, 60, 40}, 2), 3);
+    share.clip = area;
+    Node far = inside(entry, 2);
+    far.name = "1 2 3 4 equals 10";
+    far.tap = control::HistoryTab{1};
+    far.rect.y = 900;
+    far.position = 60;
+    view.list = {
+        container(NodeRole::Panel, "History", {0, 0, 360, 600}), title, list, entry, share, far};
+    refresh_accessibility(*window);
+
+    QAccessibleInterface* w = root();
+    ASSERT_EQ(w->childCount(), 1);
+    QAccessibleInterface* panel = w->child(0);
+    EXPECT_EQ(panel->role(), QAccessible::Pane);
+    EXPECT_EQ(panel->text(QAccessible::Name), "History");
+    ASSERT_EQ(panel->childCount(), 2);
+    QAccessibleInterface* heading = panel->child(0);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->parent(), panel);
+    const auto labels = panel->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first, heading) << "the heading labels its panel";
+    const auto labelled = heading->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled[0].first, panel);
+
+    QAccessibleInterface* rows = panel->child(1);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    EXPECT_EQ(rows->text(QAccessible::Description), "60 items");
+    ASSERT_EQ(rows->childCount(), 1) << "the row out of sight is no object";
+    QAccessibleInterface* item = rows->child(0);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Description), "3 of 60");
+    EXPECT_EQ(item->parent(), rows);
+    EXPECT_EQ(rows->indexOfChild(item), 0);
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(QAccessible::Name), "Share 4 2 7 1 equals 35");
+    EXPECT_EQ(item->child(0)->parent(), item);
+    EXPECT_EQ(item->indexOfChild(item->child(0)), 0);
+
+    // Scrolled: the far row comes into sight and the first one leaves; the list stays.
+    view.list[3].rect.y = -200;
+    view.list[4].rect.y = -200;
+    view.list[5].rect.y = 150;
+    refresh_accessibility(*window);
+    EXPECT_EQ(panel->child(1), rows);
+    ASSERT_EQ(rows->childCount(), 1);
+    EXPECT_EQ(rows->child(0)->text(QAccessible::Name), "1 2 3 4 equals 10");
+}
+
+TEST(NodesInSightTest, RowsOutOfTheirListAndWhatTheyHoldAreLeftOut) {
+    const Rect area{0, 100, 360, 300};
+    Node list;
+    list.role = NodeRole::List;
+    list.rect = area;
+    const auto row = [&](float y, std::optional<std::size_t> parent) {
+        Node n;
+        n.role = NodeRole::ListItem;
+        n.rect = {0, y, 300, 40};
+        n.clip = area;
+        n.parent = parent;
+        return n;
+    };
+    Node focused_far = row(700, 0);
+    focused_far.focused = true;
+    Node place = row(900, std::nullopt);
+    place.role = NodeRole::CheckBox;
+    const std::vector<Node> nodes = {list,        row(120, 0), row(380, 0), row(600, 0),
+                                     row(600, 3), focused_far, row(60, 0),  place};
+    // The list, a row inside, a row cut by the edge, the focus wherever it is, and a scrolled
+    // control that is no list's row.
+    EXPECT_EQ(nodes_in_sight(nodes), (std::vector<std::size_t>{0, 1, 2, 5, 7}));
+}
+
+TEST_F(AccessibleTest, TheClearDialogIsAModalAlertWithItsQuestion) {
+    Node dialog = container(NodeRole::Dialog, "Clear history", {20, 200, 320, 200});
+    dialog.description = "Clear your history?";
+    Node cancel = inside(button("Cancel", {40, 330, 100, 40}, 0), 0);
+    cancel.tap = control::ClearDialog{control::DialogButton::Cancel};
+    view.list = {dialog, cancel};
+    refresh_accessibility(*window);
+    QAccessibleInterface* d = root()->child(0);
+    EXPECT_EQ(d->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(d->text(QAccessible::Description), "Clear your history?");
+    EXPECT_TRUE(d->state().modal);
+    EXPECT_EQ(d->child(0)->text(QAccessible::Name), "Cancel");
+}
+
+TEST_F(AccessibleTest, RowOffersNoPressThatDoesNothingAndBoxesEachCharacter) {
+    Node line = row("4 2", {20, 200, 100, 40});
+    line.pressable = false;
+    line.character_boxes = {{20, 200, 40, 40}, {60, 200, 20, 40}, {80, 200, 40, 40}};
+    view.list = {line};
+    refresh_accessibility(*window);
+    QAccessibleInterface* r = root()->child(0);
+    EXPECT_EQ(r->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::setFocusAction()});
+    r->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(view.pressed.empty());
+    const QPoint origin = window->mapToGlobal(QPoint());
+    QAccessibleTextInterface* text = r->textInterface();
+    EXPECT_EQ(text->characterRect(2), QRect(origin + QPoint(80, 200), QSize(40, 40)));
+    EXPECT_EQ(text->characterRect(3), QRect());
+    EXPECT_EQ(text->offsetAtPoint(origin + QPoint(65, 210)), 1);
+    EXPECT_EQ(text->offsetAtPoint(origin + QPoint(5, 5)), -1);
+}
+
+// What a listening client is told, as (event, name) pairs.
+std::vector<std::pair<QAccessible::Event, std::string>> heard;
+
+void hear(QAccessibleEvent* event) {
+    QAccessibleInterface* source = event->accessibleInterface();
+    heard.emplace_back(event->type(),
+                       source ? source->text(QAccessible::Name).toStdString() : std::string());
+}
+
+TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
+    const auto screen = [](const char* title, const char* first, std::size_t rows) {
+        std::vector<Node> list = {container(NodeRole::Panel, title, {0, 0, 360, 600})};
+        for (std::size_t i = 0; i < rows; ++i) {
+            Node b = inside(
+                button(i == 0 ? first : "row " + std::to_string(i),
+                       {10, 50.0f + 40 * static_cast<float>(i), 100, 30}, static_cast<uint8_t>(i)),
+                0);
+            b.id = title;
+            list.push_back(b);
+        }
+        list[1].focused = true;
+        return list;
+    };
+    view.list = screen("Board", "Skip puzzle", 6);
+    refresh_accessibility(*window);
+    for (QAccessibleInterface* panel = root()->child(0); int i : {0, 1, 2, 3, 4, 5}) {
+        ASSERT_NE(panel->child(i), nullptr);  // a client has read every object
+    }
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.list = screen("History", "All", 6);
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    const std::vector<std::pair<QAccessible::Event, std::string>> expected = {
+        {QAccessible::ObjectDestroyed, "Board"},
+        {QAccessible::ObjectCreated, "History"},
+        {QAccessible::Focus, "All"}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {

@@ -711,7 +711,7 @@ TEST_F(GameWindowKeysTest, TakeOutUndoRedoAndReorderAreSaved) {
 
 TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
     start(link_to(subtraction_puzzle(), std::nullopt));
-    type('n');
+    key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(state().history.size(), 1u);
     ASSERT_TRUE(state().history.back().is_skipped());
     type('h');
@@ -748,7 +748,7 @@ TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
 
 TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
     start(link_to(subtraction_puzzle(), std::nullopt));
-    type('n');
+    key(Qt::Key_N, Qt::ControlModifier);
     key(Qt::Key_Escape);
     ASSERT_TRUE(state().menu_open);
     type('h');
@@ -768,6 +768,64 @@ TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
     EXPECT_TRUE(state().help_open);
     key(Qt::Key_Escape);
     EXPECT_FALSE(state().help_open);
+}
+
+TEST_F(GameWindowKeysTest, OnlyControlNSkipsAndTheSolvingKeyTakesTheFocusToTheRow) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    const std::optional<std::string> history = stored("tallyrow/history");
+    type('n');
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+    EXPECT_TRUE(state().history.empty());
+    EXPECT_EQ(stored("tallyrow/history"), history);
+
+    // Operators typed with a header button focused go to the caret and take the focus along, so
+    // Enter on the solved board moves on rather than opening the history.
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    tab_to("History");
+    type('-');
+    key(Qt::Key_Right);
+    type('*');
+    ASSERT_EQ(state().phase, Phase::Solved);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(state().panel_open);
+    EXPECT_EQ(state().phase, Phase::Playing);
+
+    const std::string next = puzzle_text(state().puzzle);
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(puzzle_text(state().puzzle), next);
+    ASSERT_EQ(state().history.size(), 2u);
+    EXPECT_TRUE(state().history.back().is_skipped());
+}
+
+TEST_F(GameWindowKeysTest, TheClearDialogKeepsTabOnItsButtons) {
+    start(link_to(subtraction_puzzle(), std::nullopt));
+    key(Qt::Key_N, Qt::ControlModifier);
+    type('h');
+    tab_to("Clear history");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(state().confirm_clear_open);
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        const std::string name = focused_name();
+        EXPECT_TRUE(name == "Cancel" || name == "Clear") << name;
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(state().history.size(), 1u);
+}
+
+TEST_F(GameWindowKeysTest, ControlQuestionMarkShowsTheShortcutsAndEscapeClosesThem) {
+    start(link_to(product_puzzle(), std::nullopt));
+    settle();
+    const QImage board = grab();
+    key(Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(game->view().shortcuts_shown());
+    EXPECT_EQ(focused_name(), "Close");
+    EXPECT_NE(grab(), board);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(game->view().shortcuts_shown());
+    tap({5, static_cast<float>(H) / 2});  // the focus ring steps aside
+    EXPECT_EQ(grab(), board);
 }
 
 TEST_F(GameWindowKeysTest, APressAfterKeysHidesTheFocusAndPointerPlayIsUnchanged) {

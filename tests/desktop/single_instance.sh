@@ -3,8 +3,18 @@
 #   handover  a second launch with a link exits 0 and the running game saves the linked puzzle
 #             with its time to beat; one window throughout; the window carries its icon
 #   activate  a second launch without an argument exits 0 and raises the first
-#   nobus     without a session bus two copies each open their window
-#   refused   a bus that refuses the name: two copies each open their window
+#   nobus     without a session bus a second copy on the same files refuses to start: it says
+#             so, exits non-zero and changes no file; one window
+#   refused   the same on a bus that refuses the name
+#   stopped   a second launch with a link while the game is stopped (SIGSTOP): no second game,
+#             non-zero exit, the message on stderr and in a real notification daemon on the
+#             test's own bus, files unchanged; resumed, the game opens neither that late link nor
+#             that of a launch on other files that gave up and plays on
+#   elsewhere a launch on this session while a game of another session (here: one without a bus)
+#             plays on the same files: it refuses, with "Tallyrow is already running" in the
+#             notification daemon, and ends its own X11 startup sequence
+#   startup   a launch with an X11 startup id handed over: the running game completes the
+#             launcher's startup sequence ("remove") and asks to be activated at the launch's time
 #   desktop   a tallyrow: link opened the way the desktop opens it (gio, through the desktop entry)
 #             while the game runs goes to the running game
 # Usage: single_instance.sh TALLYROW CASE APPLICATION-ID [DESKTOP-ENTRY]
@@ -13,7 +23,7 @@ set -euo pipefail
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate | desktop)
+    handover | activate | desktop | stopped | startup | elsewhere)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
@@ -120,6 +130,53 @@ hand_over() {
   echo "single_instance: '$name' handed over and ended in $(((end - begin) / 1000000)) ms"
 }
 
+# Every file in the data directory with its checksum: what a refused launch must leave as it was.
+files_state() { (cd "$XDG_DATA_HOME/tallyrow" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+# Runs a launch that must refuse to start beside a running game: non-zero status, `message` in its
+# log, no window, and not one file changed.
+refused_launch() {
+  local name="$1" message="$2"; shift 2
+  local before status=0
+  before=$(files_state)
+  timeout 30 "$bin" "$@" >"$scratch/$name.log" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] ||
+    fail "the launch '$name' exited with status $status"
+  grep -q "$message" "$scratch/$name.log" || fail "the launch '$name' did not say '$message'"
+  ! grep -q "first frame painted" "$scratch/$name.log" || fail "the launch '$name' drew a window"
+  [ "$(files_state)" = "$before" ] || fail "the launch '$name' changed the files"
+}
+
+# A real notification daemon on this test's bus (it needs the display), and a log of every
+# notification sent to it in $scratch/monitor.log.
+start_notification_daemon() {
+  local daemon=/usr/lib/notification-daemon/notification-daemon
+  [ -x "$daemon" ] || fail "notification-daemon is missing (scripts/setup)"
+  "$daemon" >"$scratch/daemon.log" 2>&1 &
+  pids+=($!)
+  dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" \
+    >"$scratch/monitor.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 'gdbus call --session --dest org.freedesktop.Notifications \
+    --object-path /org/freedesktop/Notifications \
+    --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1' ||
+    fail "the notification daemon did not start"
+}
+# An X client that prints the messages sent to the root window in $scratch/root.log.
+start_root_listener() {
+  /usr/bin/python3 -c 'import Xlib' 2>/dev/null || fail "python3-xlib is missing (scripts/setup)"
+  /usr/bin/python3 "$(dirname "$0")/root_messages.py" >"$scratch/root.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 'grep -q "^ready" "$scratch/root.log"' || fail "the root listener did not start"
+}
+# The launch `name` had its notification with `summary` taken by the daemon.
+notified() {
+  local name="$1" summary="$2"
+  grep -q "desktop notification shown" "$scratch/$name.log" ||
+    fail "the notification daemon did not take the notification of '$name'"
+  grep -q "\"$summary\"" "$scratch/monitor.log" ||
+    fail "no notification '$summary' went out: $(cat "$scratch/monitor.log")"
+}
+
 if [ "$case_name" = nobus ]; then
   # An address where no bus listens: a session without a bus, whatever the machine offers.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus"
@@ -143,6 +200,18 @@ case "$case_name" in
     grep -q '"row":\[{"Digit":4},{"Digit":2},{"Digit":7},{"Digit":1}\]' "$document" ||
       fail "the linked puzzle's row is not fresh"
     [ -s "$XDG_DATA_HOME/tallyrow/history" ] || fail "the history document was not saved"
+    # A launch without a display hands over all the same: the toolkit's GUI never starts.
+    env -u DISPLAY "$bin" "$(printf '4271=35~45' | base64 | tr '+/' '-_' | tr -d '=')" \
+      >"$scratch/headless.log" 2>&1 || fail "the launch without a display failed: $(cat "$scratch/headless.log")"
+    grep -q "handed to the running game" "$scratch/headless.log" ||
+      fail "the launch without a display did not hand over"
+    grep -q '"challenge":45' "$document" || fail "the link handed over without a display was not opened"
+    # Options are answered by the launch itself, whatever follows them.
+    for option in --help --version; do
+      "$bin" "$option" "$link" >"$scratch/option.log" 2>&1 || fail "$option failed"
+      ! grep -q "session bus" "$scratch/option.log" || fail "$option reached the session bus"
+    done
+    grep -q '"challenge":45' "$document" || fail "an option was handed over as a link"
     # A bare code is handed over as given.
     hand_over third "$(printf '4271=35~50' | base64 | tr '+/' '-_' | tr -d '=')"
     wait_for 10 'grep -q "\"challenge\":50" "$document"' || fail "the bare code was not opened"
@@ -154,6 +223,10 @@ case "$case_name" in
     ! gdbus call --session --dest "$app_id" --object-path "$object_path" \
       --method org.freedesktop.Application.ActivateAction "'quit'" "[]" "{}" >/dev/null 2>&1 ||
       fail "ActivateAction accepted an action the game does not have"
+    unknown=$(gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Quit 2>&1) && fail "an unknown method was answered"
+    [[ "$unknown" == *"org.freedesktop.DBus.Error.UnknownMethod"* ]] ||
+      fail "an unknown method did not answer UnknownMethod: $unknown"
     gdbus call --session --dest "$app_id" --object-path "$object_path" \
       --method org.freedesktop.Application.Open \
       "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
@@ -167,8 +240,9 @@ case "$case_name" in
     first=$started
     wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
     window=$(window_of "$first")
-    # A copy of its own (no bus) covers the first window and takes the focus.
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" start_game cover
+    # A copy of its own (no bus, other files) covers the first window and takes the focus.
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" XDG_DATA_HOME="$scratch/other" \
+      start_game cover
     cover=$started
     wait_for 20 '[ -n "$(window_of "$cover")" ]' || fail "the covering copy opened no window"
     covering=$(window_of "$cover")
@@ -179,6 +253,33 @@ case "$case_name" in
     wait_for 10 '[ "$(top_window)" = "$window" ]' ||
       fail "the first window is not on top (top: $(top_window))"
     [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
+  elsewhere)
+    start_notification_daemon
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
+    start_root_listener
+    DESKTOP_STARTUP_ID=refused_TIME7 refused_launch second "Tallyrow is already running" "$link"
+    notified second "Tallyrow is already running"
+    # The refused launch ends its own startup sequence: no busy cursor waits for its window.
+    wait_for 10 'grep -qF "startup remove: ID=\"refused_TIME7\"" "$scratch/root.log"' ||
+      fail "the refused launch left its startup sequence running"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    ;;
+  startup)
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    window=$(window_of "$first")
+    start_root_listener
+    id='launcher-"7"_TIME4242'
+    DESKTOP_STARTUP_ID="$id" hand_over second "$link"
+    wait_for 10 'grep -qF "startup remove: ID=\"launcher-\\\"7\\\"_TIME4242\"" "$scratch/root.log"' ||
+      fail "no remove message for the launch's startup id"
+    wait_for 10 'grep -q "^activate $window 1 4242$" "$scratch/root.log"' ||
+      fail "no activation request at the launch's time"
     ;;
   desktop)
     [ -f "$entry" ] || fail "no desktop entry given"
@@ -204,16 +305,41 @@ case "$case_name" in
   nobus | refused)
     start_game first
     first=$started
-    start_game second "$link"
-    second=$started
-    wait_for 20 '[ -n "$(window_of "$first")" ] && [ -n "$(window_of "$second")" ]' ||
-      fail "two copies did not both open a window"
-    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
     expected="no session bus"
     [ "$case_name" = refused ] && expected="session bus refused"
-    for name in first second; do
-      grep -q "$expected" "$scratch/$name.log" || fail "the $name copy did not log '$expected'"
-    done
+    grep -q "$expected" "$scratch/first.log" || fail "the first copy did not log '$expected'"
+    refused_launch second "Tallyrow is already running" "$link"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    kill -0 "$first" || fail "the first copy ended"
+    ;;
+  stopped)
+    start_notification_daemon
+    start_game first
+    first=$started
+    wait_for 20 '[ -n "$(window_of "$first")" ]' || fail "the first copy opened no window"
+    wait_for 10 '[ -s "$document" ]' || fail "the first copy saved no game"
+    kill -STOP "$first"
+    refused_launch second "Tallyrow is not responding" "$link"
+    notified second "Tallyrow is not responding"
+    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    # A launch on other files gives up on the stopped game too, and then plays a game of its own.
+    XDG_DATA_HOME="$scratch/other" start_game third "$link"
+    third=$started
+    wait_for 20 '[ -n "$(window_of "$third")" ]' || fail "the launch on other files opened no window"
+    before=$(files_state)
+    kill -CONT "$first"
+    # Resumed, the game reads the queued hand-overs of both launches that gave up, and leaves them,
+    # also the one whose process still runs.
+    wait_for 10 '[ "$(grep -c "Open from a launch that no longer waits: ignored" "$scratch/first.log")" -eq 2 ]' ||
+      fail "the resumed game did not set both late hand-overs aside"
+    [ "$(files_state)" = "$before" ] || fail "the resumed game opened a late link"
+    # One window of the resumed game, beside the one of the game on other files.
+    [ "$(xdotool search --all --onlyvisible --pid "$first" --name '^Tallyrow$' | wc -l)" -eq 1 ] ||
+      fail "the resumed game shows more than one window"
+    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    kill -0 "$first" || fail "the first copy ended"
     ;;
   *)
     fail "unknown case" ;;

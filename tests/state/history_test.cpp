@@ -156,6 +156,22 @@ TEST(OpenEntry, PuzzleSolvedLaterShowsThatSolve) {
     EXPECT_TRUE(s.history[1].is_skipped());
 }
 
+TEST(OpenEntry, ASolvedPuzzleOnTheBoardIsNotFiledAgain) {
+    ManualClock clock(50 * DAY);
+    GameState s = game_on(p427(), clock);
+    s.history.push_back(skipped_entry(numbered(0)));
+    ASSERT_EQ(place(s, Op::Sub, 2, clock), Outcome::PuzzleSolved);
+    ASSERT_EQ(s.stats.streak, 1u);
+    EXPECT_EQ(s.open_entry(0, clock), Outcome::PuzzleChanged);
+    // Only the solve remains: no skipped copy of it, and the streak it earned stands.
+    ASSERT_EQ(s.history.size(), 1u);
+    EXPECT_FALSE(s.history[0].is_skipped());
+    EXPECT_EQ(s.history[0].puzzle, p427());
+    EXPECT_EQ(s.stats.streak, 1u);
+    EXPECT_EQ(s.puzzle, numbered(0));
+    EXPECT_EQ(s.phase, Phase::Playing);
+}
+
 TEST(ShareEntry, TimeOnlyWhenRecorded) {
     ManualClock clock(50 * DAY);
     GameState s = with_history({1, 1}, clock);

@@ -284,6 +284,27 @@ TEST(LoadPuzzle, MatchingSolvedEntryIsRestored) {
     EXPECT_EQ(s.history.size(), 1u);
 }
 
+TEST(LoadPuzzle, OtherOperatorBlocksMakeAnotherPuzzle) {
+    ManualClock clock(1000.0);
+    Puzzle more_blocks = p427();
+    more_blocks.ops = {Op::Add, Op::Sub};
+    // Playing the same digits and target, and having solved them: either way the link's own
+    // blocks come on the board, fresh, with its time to beat.
+    for (const bool solved : {false, true}) {
+        GameState s = game_on(p427(), clock);
+        if (solved) {
+            ASSERT_EQ(place(s, Op::Sub, 2, clock), Outcome::PuzzleSolved);
+        }
+        const std::size_t entries = s.history.size();
+        s.load_puzzle(more_blocks, 30, clock);
+        EXPECT_EQ(s.puzzle, more_blocks) << solved;
+        EXPECT_EQ(s.phase, Phase::Playing) << solved;
+        EXPECT_EQ(tray_kinds(s), (std::vector<Op>{Op::Add, Op::Sub})) << solved;
+        EXPECT_EQ(s.challenge, 30u) << solved;
+        EXPECT_EQ(s.history.size(), entries) << solved;
+    }
+}
+
 TEST(History, NeverExceedsTheLimitAfterAnAppend) {
     ManualClock clock(1000.0);
     GameState s = game_on(p1234(), clock);

@@ -321,6 +321,20 @@ TEST(Restore, SharedLinkOpensThePuzzleWithTheMenuClosed) {
     EXPECT_EQ(restore_game(old_host, clock, SEED).state.daily_day, 1u);
 }
 
+TEST(Restore, LinkToTheSavedPuzzleWithOtherBlocksOpensItsOwn) {
+    MemoryHost host;
+    host.documents["tallyrow/game"] = write_game(todays_game());
+    Puzzle times_only = help_puzzle();
+    times_only.ops = {Op::Mul, Op::Sub};
+    host.link = "https://tallyrow.github.io/#" + encode_code(times_only, 42);
+    ManualClock clock(NOON);
+    const GameState state = restore_game(host, clock, SEED).state;
+    EXPECT_EQ(state.puzzle.ops, times_only.ops);
+    EXPECT_EQ(state.row_tokens(), (Row{Token::digit(4), Token::digit(2), Token::digit(7)}));
+    EXPECT_EQ(state.challenge, 42u);
+    EXPECT_EQ(saved_keys(host), BOTH);
+}
+
 TEST(Restore, UnreadableLinkIsLikeNoLink) {
     ManualClock clock(NOON);
     for (const char* link : {"", "not a link", "https://tallyrow.github.io/#@@@"}) {

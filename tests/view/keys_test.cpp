@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/state/settings.hpp"
@@ -11,7 +13,9 @@
 #include "game/store/host.hpp"
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
+#include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
@@ -265,7 +269,7 @@ TEST_F(KeysTest, UndoIsForgottenWhenThePuzzleChanges) {
     press(Key::Right);
     type(U"+");
     ASSERT_TRUE(view->can_undo());
-    type(U"n");  // skip
+    press(ctrl(U'n'));  // skip
     EXPECT_NE(view->state().puzzle, linked_puzzle());
     EXPECT_FALSE(view->can_undo());
     EXPECT_EQ(view->caret(), 0u);
@@ -322,7 +326,7 @@ TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
     EXPECT_TRUE(view->state().menu_open);  // help closes back to the menu, as with the pointer
     press(Key::Escape);
 
-    type(U"n");  // a skipped puzzle makes the history clearable
+    press(ctrl(U'n'));  // a skipped puzzle makes the history clearable
     type(U"h");
     ASSERT_TRUE(view->state().panel_open);
     tab_to("Clear history");
@@ -339,7 +343,7 @@ TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
 
 TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     start();
-    type(U"n");
+    press(ctrl(U'n'));
     ASSERT_TRUE(view->state().history.back().is_skipped());
     type(U"h");
     EXPECT_EQ(focused().role, NodeRole::PageTab);
@@ -351,7 +355,7 @@ TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     press(Key::Down);
     EXPECT_EQ(focused().name, "4 2 7 1 equals 35, skipped, Retry");
     press(Key::Right);
-    EXPECT_EQ(focused().name, "Share");
+    EXPECT_EQ(focused().name, "Share 4 2 7 1 equals 35");
     press(Key::Left);
     press(Key::Space);
     EXPECT_FALSE(view->state().panel_open);
@@ -430,11 +434,331 @@ TEST_F(KeysTest, ControlQAndWCloseTheWindowAnywhere) {
     EXPECT_EQ(view->key(KeyPress::typed(U'q'), now), KeyResult::Ignored);
 }
 
+// A single letter never costs the player a puzzle: only Ctrl+N skips; N alone moves on from a
+// solved board.
+TEST_F(KeysTest, OnlyControlNSkipsAnUnsolvedPuzzle) {
+    struct Case {
+        bool control;
+        bool solved;
+        bool from_menu;
+        bool moves_on;
+    };
+    for (const Case c : {Case{false, false, false, false}, Case{true, false, false, true},
+                         Case{false, true, false, true}, Case{true, true, false, true},
+                         Case{false, false, true, false}, Case{true, false, true, true},
+                         Case{false, true, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "control " << c.control << " solved " << c.solved
+                                          << " menu " << c.from_menu);
+        start();
+        if (c.solved) {
+            press(Key::Right);
+            press(Key::Right);
+            type(U"-");
+            press(Key::Right);
+            type(U"*");
+            ASSERT_EQ(view->state().phase, Phase::Solved);
+        }
+        if (c.from_menu) press(Key::Escape);
+        const Stats before = view->state().stats;
+        press(c.control ? ctrl(U'n') : KeyPress::typed(U'n'));
+        EXPECT_EQ(view->state().puzzle != linked_puzzle(), c.moves_on);
+        EXPECT_EQ(view->state().menu_open, c.from_menu && !c.moves_on);
+        if (!c.moves_on) {
+            EXPECT_EQ(view->state().stats, before);
+            EXPECT_TRUE(view->state().history.empty());
+        }
+    }
+}
+
+TEST_F(KeysTest, AStepButtonAtItsLimitLeavesTheTabOrder) {
+    start();
+    press(Key::Escape);
+    press(Key::Down);
+    press(Key::Enter);
+    ASSERT_TRUE(view->state().settings_snapshot);
+    press(Key::Down);
+    press(Key::Right);
+    ASSERT_EQ(focused().name, "More digits");
+    const auto has = [&](std::string_view name) {
+        return std::ranges::count(focusable_names(), std::string(name)) == 1;
+    };
+    for (int i = 0; i < 12 && has("More digits"); ++i) press(Key::Enter);
+    EXPECT_EQ(view->state().settings.length, MAX_LENGTH);
+    EXPECT_FALSE(has("More digits"));
+    // The focus goes to the row's other step, which can still act.
+    EXPECT_EQ(focused().name, "Fewer digits");
+    for (int i = 0; i < 40; ++i) {
+        press(Key::Tab);
+        EXPECT_NE(focused().name, "More digits");
+    }
+    // Still drawn and still named: only out of the way of the keys.
+    const auto& nodes = view->nodes();
+    EXPECT_TRUE(std::ranges::any_of(nodes, [](const Node& n) { return n.name == "More digits"; }));
+
+    // A bound's steps too: with no smallest answer there is nothing lower, and once raised as
+    // far as it goes, nothing higher.
+    EXPECT_FALSE(has("Lower the smallest answer"));
+    tab_to("Raise the smallest answer");
+    for (int i = 0; i < 60 && has("Raise the smallest answer"); ++i) press(Key::Enter);
+    EXPECT_FALSE(has("Raise the smallest answer"));
+    EXPECT_EQ(focused().name, "Lower the smallest answer");
+}
+
+// Keys that change the row take the focus to it, wherever it was on the board.
+TEST_F(KeysTest, KeysActingOnTheRowMoveTheFocusThere) {
+    struct Case {
+        const char* focus;
+        std::optional<Key> caret;  // moved first, while the row has the focus
+        KeyPress key;
+        Row row;
+    };
+    const Case cases[] = {
+        {"History", Key::Right, KeyPress::typed(U'+'), tokens("4*2+71")},
+        {"plus", Key::Right, KeyPress::typed(U'-'), tokens("4*2-71")},
+        {"Menu", std::nullopt, KeyPress::of(Key::Backspace), tokens("4271")},
+        {"times", Key::Left, KeyPress::of(Key::Delete), tokens("4271")},
+        {"Skip puzzle", std::nullopt, shifted(Key::Right), tokens("4*721")},
+        {"minus", std::nullopt, shifted(Key::Left), tokens("42*71")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        start();
+        press(Key::Right);
+        type(U"*");  // 4 × 2 7 1, the caret after the ×
+        if (c.caret) press(*c.caret);
+        tab_to(c.focus);
+        press(c.key);
+        EXPECT_EQ(row(), c.row);
+        EXPECT_EQ(focused().role, NodeRole::Text);
+    }
+}
+
+TEST_F(KeysTest, EnterAfterASolvingKeyMovesOnWhateverWasFocused) {
+    start();
+    tab_to("History");
+    press(Key::Right);  // the caret stays; the arrows go along the header
+    EXPECT_EQ(view->caret(), 0u);
+    tab_to("plus");
+    press(Key::Right);  // along the tray
+    EXPECT_EQ(focused().name, "minus");
+    press(Key::Left);
+    EXPECT_EQ(focused().name, "plus");
+    tab_to("4 2 7 1 equals 35");
+    press(Key::Right);
+    press(Key::Right);
+    tab_to("History");
+    type(U"-");
+    press(Key::Right);
+    type(U"*");
+    ASSERT_EQ(view->state().phase, Phase::Solved);
+    press(Key::Enter);
+    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_EQ(view->state().phase, Phase::Playing);
+    EXPECT_NE(view->state().puzzle, linked_puzzle());
+}
+
+TEST_F(KeysTest, TheClearDialogKeepsTheKeysToItsTwoButtons) {
+    start();
+    for (int i = 0; i < 20; ++i) press(ctrl(U'n'));
+    type(U"h");
+    ASSERT_TRUE(view->state().panel_open);
+    press(Key::PageDown);
+    const float scroll = view->state().history_scroll;
+    ASSERT_GT(scroll, 0.0f);
+    tab_to("Clear history");
+    press(Key::Enter);
+    ASSERT_TRUE(view->state().confirm_clear_open);
+    EXPECT_EQ(focusable_names(), (std::vector<std::string>{"Cancel", "Clear"}));
+    for (const Key k : {Key::Tab, Key::Tab, Key::Left, Key::Right, Key::Up, Key::Down, Key::Tab}) {
+        press(k);
+        EXPECT_TRUE(focused().name == "Cancel" || focused().name == "Clear") << focused().name;
+    }
+    press(shifted(Key::Tab));
+    for (const Key k : {Key::PageDown, Key::PageUp, Key::Home, Key::End}) {
+        EXPECT_EQ(press(KeyPress::of(k)), KeyResult::Ignored);
+        EXPECT_EQ(view->state().history_scroll, scroll);
+    }
+    EXPECT_EQ(view->state().history.size(), 20u);
+    EXPECT_TRUE(view->state().confirm_clear_open);
+    press(Key::Escape);
+    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_EQ(view->state().history.size(), 20u);
+}
+
+TEST_F(KeysTest, ControlQuestionMarkShowsTheShortcutsOverAnyScreenUntilEscape) {
+    // From the board, the menu, a panel and the clear dialog: each comes back as it was.
+    struct Case {
+        const char* name;
+        std::vector<KeyPress> to_screen;
+    };
+    const Case cases[] = {
+        {"board", {}},
+        {"menu", {KeyPress::of(Key::Escape)}},
+        {"help", {KeyPress::of(Key::F1)}},
+        {"dialog", {ctrl(U'n'), KeyPress::typed(U'h')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        for (const KeyPress& k : c.to_screen) press(k);
+        if (std::string_view(c.name) == "dialog") {
+            tab_to("Clear history");
+            press(Key::Enter);
+            ASSERT_TRUE(view->state().confirm_clear_open);
+        }
+        press(Key::Tab);
+        const std::string before = focused().name;
+        const GameState state = view->state();
+
+        press(ctrl(U'?', true));
+        ASSERT_TRUE(view->shortcuts_shown());
+        EXPECT_EQ(focused().name, "Close");
+        const auto names = [&] {
+            std::vector<std::string> all;
+            for (const Node& n : view->nodes()) all.push_back(n.name);
+            return all;
+        }();
+        EXPECT_EQ(names.front(), "Keyboard shortcuts");
+        EXPECT_EQ(std::ranges::count(names, "Ctrl+N: skip the puzzle (or the next puzzle)"), 1);
+        EXPECT_EQ(focusable_names(), std::vector<std::string>{"Close"});
+        // Keys of the screen under it do nothing while it shows.
+        for (const KeyPress& k : {ctrl(U'n'), KeyPress::typed(U'h'), KeyPress::of(Key::PageDown),
+                                  KeyPress::typed(U'+'), KeyPress::of(Key::Tab)}) {
+            press(k);
+        }
+        EXPECT_TRUE(view->state() == state);
+
+        press(Key::Escape);
+        EXPECT_FALSE(view->shortcuts_shown());
+        EXPECT_TRUE(view->state() == state);
+        EXPECT_EQ(focused().name, before);
+    }
+}
+
+TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
+    start();
+    press(ctrl(U'?', true));
+    press(Key::Enter);  // on Close
+    EXPECT_FALSE(view->shortcuts_shown());
+    EXPECT_EQ(view->state().puzzle, linked_puzzle());  // the skip button under Close stays put
+
+    press(ctrl(U'/', true));  // a layout that reports the slash with Shift
+    ASSERT_TRUE(view->shortcuts_shown());
+    const Layout lay = layout();
+    const Rect skip = lay.header_buttons[0];
+    const Rect menu = lay.header_buttons[3];
+    view->press({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
+    view->release({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
+    EXPECT_TRUE(view->shortcuts_shown());
+    EXPECT_FALSE(view->state().menu_open);
+    view->press({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
+    view->release({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
+    EXPECT_FALSE(view->shortcuts_shown());
+    EXPECT_EQ(view->state().puzzle, linked_puzzle());
+
+    // A link handed to the running game shows its puzzle, not the list over it.
+    press(ctrl(U'?', true));
+    ASSERT_TRUE(view->open_link("https://tallyrow.github.io/#NDI3MT0zNX40Mg", now));
+    EXPECT_FALSE(view->shortcuts_shown());
+}
+
+// Every line of the list fits the window, in one column or two, without covering another.
+TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
+    start();
+    press(ctrl(U'?', true));
+    for (const auto& [w, h] : {std::pair{1000.0f, 700.0f}, std::pair{360.0f, 640.0f},
+                               std::pair{1600.0f, 420.0f}, std::pair{430.0f, 480.0f}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        view->draw(w, h, now);
+        const Layout lay = compute_layout({}, target_cells_for(35), 4, w, h);
+        std::vector<Rect> lines;
+        for (const Node& n : view->nodes()) {
+            if (n.role != NodeRole::Label || n.name == "Keyboard shortcuts") continue;
+            lines.push_back(n.rect);
+        }
+        ASSERT_EQ(lines.size(), 22u);  // two section titles and their twenty lines
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Rect& r = lines[i];
+            EXPECT_GE(r.x, 0.0f);
+            EXPECT_LE(r.x + r.w, w + 0.01f);
+            EXPECT_GT(r.h, 0.0f);
+            EXPECT_LE(r.y + r.h, h + 0.01f);
+            EXPECT_GE(r.y, lay.header_y + lay.header_size());
+            for (std::size_t j = 0; j < i; ++j) {
+                const Rect& o = lines[j];
+                const bool apart = r.x >= o.x + o.w - 0.01f || o.x >= r.x + r.w - 0.01f ||
+                                   r.y >= o.y + o.h - 0.01f || o.y >= r.y + r.h - 0.01f;
+                EXPECT_TRUE(apart) << i << " " << j;
+            }
+        }
+    }
+}
+
+TEST_F(KeysTest, TheHelpPanelEndsWithTheWayToTheShortcuts) {
+    start();
+    press(Key::F1);
+    const Node& last = view->nodes().back();
+    EXPECT_EQ(last.name, "Press Ctrl+? to see all the keyboard shortcuts.");
+    EXPECT_LE(last.rect.y + last.rect.h, layout().bottom + 0.01f);
+    EXPECT_GE(last.rect.y, view->nodes()[view->nodes().size() - 2].rect.y);
+    // Below the last illustration's blocks, whichever way the panel is laid out.
+    for (const auto& [w, h] : {std::pair{1000.0f, 700.0f}, std::pair{360.0f, 640.0f}}) {
+        const Layout lay = compute_layout({}, target_cells_for(35), 4, w, h);
+        const HelpBand band = help_band(lay, HELP_ROWS - 1);
+        EXPECT_GE(help_shortcuts_box(lay).y, band.blocks_top + band.block) << w;
+        EXPECT_LE(help_shortcuts_box(lay).y + help_shortcuts_box(lay).h, lay.bottom + 0.01f) << w;
+    }
+}
+
+// The share glyph stands at the left edge of its area, right after the time or "Retry": the ring
+// of the share button goes round the glyph, and the entry's ring stops before it.
+TEST_F(KeysTest, TheRingsOfAnEntryAndItsShareButtonSurroundWhatTheyStandFor) {
+    start();
+    press(ctrl(U'n'));
+    type(U"h");
+    for (int i = 0; i < 5 && focused().role != NodeRole::ListItem; ++i) press(Key::Down);
+    for (int i = 0; i < 5 && focused().name != "4 2 7 1 equals 35, skipped, Retry"; ++i) {
+        press(Key::Down);
+    }
+    ASSERT_EQ(focused().name, "4 2 7 1 equals 35, skipped, Retry");
+    const auto ring = [&] {
+        const Frame f = draw();
+        std::optional<Rect> found;
+        for (const Element& e : f.elements) {
+            const auto* b = std::get_if<BoxElement>(&e);
+            if (b && b->fill.alpha == 0 && b->border_width > 0) found = b->rect;
+        }
+        return found.value_or(Rect{});
+    };
+    const Layout lay = layout();
+    const HistoryGeometry g = history_geometry(lay);
+    const Rect row = focused().rect;
+    const Rect glyph{g.column_right, row.y + (row.h - g.glyph) / 2, g.glyph, g.glyph};
+    // The glyph's strokes fill its square but for a margin of a sixth on each side.
+    const float margin = g.glyph / 6;
+
+    const Rect entry = ring();
+    EXPECT_LE(entry.x, row.x);
+    EXPECT_LE(entry.x + entry.w, glyph.x + margin);
+    EXPECT_GT(entry.x + entry.w, g.column_right - 0.5f);  // the time column stays inside
+
+    press(Key::Right);
+    ASSERT_EQ(focused().name, "Share 4 2 7 1 equals 35");
+    const Rect share = ring();
+    EXPECT_LE(share.x, glyph.x + margin);
+    EXPECT_LE(share.y, glyph.y + margin);
+    EXPECT_GE(share.x + share.w, glyph.x + glyph.w - margin);
+    EXPECT_GE(share.y + share.h, glyph.y + glyph.h - margin);
+    // Round the glyph, not the empty rest of the area or the text before it.
+    EXPECT_LT(share.w, 1.5f * g.glyph);
+    EXPECT_GT(share.x, g.column_right - 0.2f * g.glyph);
+}
+
 // A node's rectangle is where a tap finds its control, on every screen.
 TEST_F(KeysTest, EachControlNodeStandsWhereATapFindsIt) {
     start();
-    type(U"n");
-    type(U"n");
+    press(ctrl(U'n'));
+    press(ctrl(U'n'));
     const auto check = [&](auto&& control_at) {
         draw();
         int checked = 0;

@@ -6,12 +6,13 @@ import fs from "node:fs/promises";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import { chromium } from "playwright-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const web = path.join(root, "web");
+const web_file = pathToFileURL(web).href + "/";
 const shots = process.env.TALLYROW_WEB_SHOTS ?? path.join(root, "build", "web-test");
 const browser_path = process.env.TALLYROW_CHROMIUM ?? "/usr/bin/chromium";
 
@@ -75,15 +76,20 @@ before(async () => {
         ],
         viewport: { width: 430, height: 860 },
     });
-    context.on("request", (r) => requests.push({ url: r.url(), status: null, request: r }));
+    // The page's own files opened from disk answer without a status: only the served ones count.
+    context.on("request", (r) => {
+        if (!r.url().startsWith(web_file)) requests.push({ url: r.url(), status: null, request: r });
+    });
     context.on("requestfinished", async (r) => {
         const entry = requests.find((e) => e.request === r);
         const response = await r.response();
         if (entry && response) entry.status = response.status();
     });
     // Nothing may leave the page's own server: anything else is refused and noted.
-    await context.route("**/*", (route) =>
-        route.request().url().startsWith(origin + "/") ? route.continue() : route.abort());
+    await context.route("**/*", (route) => {
+        const url = route.request().url();
+        return url.startsWith(origin + "/") || url.startsWith(web_file) ? route.continue() : route.abort();
+    });
 });
 
 after(async () => {
@@ -92,12 +98,16 @@ after(async () => {
     if (profile) await fs.rm(profile, { recursive: true, force: true });
 });
 
-async function open(hash, scheme = "light") {
+// The page at `hash`, served, or opened from its file with `base` = web_file. Every address it
+// asks for is in page.asked.
+async function open(hash, scheme = "light", base = `${origin}/`) {
     const page = await context.newPage();
+    page.asked = [];
+    page.on("request", (r) => page.asked.push(r.url()));
     page.on("pageerror", (e) => problems.push(`${hash}: ${e.message}`));
     page.on("console", (m) => m.type() === "error" && problems.push(`${hash}: ${m.text()}`));
     await page.emulateMedia({ colorScheme: scheme });
-    await page.goto(`${origin}/${hash}`, { waitUntil: "load" });
+    await page.goto(`${base}${base === web_file ? "index.html" : ""}${hash}`, { waitUntil: "load" });
     await page.evaluate(() => document.fonts.ready);
     return page;
 }
@@ -115,8 +125,7 @@ const fill = (page, selector) =>
 test("the shared table of codes reads in the browser as in the game", async () => {
     const cases = JSON.parse(await fs.readFile(path.join(root, "tests/core/share_codes.json"), "utf8"));
     const page = await open("");
-    const got = await page.evaluate(async (inputs) => {
-        const { decode_code } = await import("/tallyrow.js");
+    const got = await page.evaluate((inputs) => {
         return inputs.map((input) => {
             const d = decode_code(input);
             if (!d) return { refused: true };
@@ -181,6 +190,56 @@ test("a shared code shows 4 2 7 1 = 35 and the time to beat 0:42", async () => {
         [...document.fonts].filter((f) => f.status === "loaded").map((f) => `${f.family} ${f.weight}`));
     assert.ok(faces.includes("Inter 700"), `loaded fonts: ${faces}`);
     assert.ok(faces.includes("Inter 500"), `loaded fonts: ${faces}`);
+    await page.close();
+});
+
+test("a shared time shows as the time to beat only from 2 seconds on, as in the game", async () => {
+    const cases = JSON.parse(await fs.readFile(path.join(root, "tests/core/share_codes.json"), "utf8"));
+    const timed = cases.filter((c) => !c.refused && c.seconds !== undefined);
+    assert.deepEqual([0, 1, 2].map((t) => timed.some((c) => c.seconds === t)), [true, true, true]);
+    for (const c of timed) {
+        const page = await open(`#${c.input.slice(c.input.lastIndexOf("#") + 1)}`);
+        const beat = c.seconds > 1;
+        assert.equal(await page.isVisible(".challenge"), beat, c.note);
+        assert.equal(await page.isVisible(".lead .beat"), beat, c.note);
+        if (beat) {
+            const shown = `${Math.floor(c.seconds / 60)}:${String(c.seconds % 60).padStart(2, "0")}`;
+            assert.equal(await page.textContent(".challenge .time"), shown, c.note);
+        }
+        await page.close();
+    }
+});
+
+test("opened from a file, the page shows the shared puzzle", async () => {
+    const page = await open("#NDI3MT0zNX40Mg", "light", web_file);
+    assert.equal(await page.getAttribute("body", "data-view"), "puzzle");
+    assert.deepEqual(await labels(page, ".row .block"), ["4", "2", "7", "1"]);
+    assert.equal(await page.textContent(".challenge .time"), "0:42");
+    assert.ok(page.asked.every((u) => u.startsWith(web_file)), page.asked.join(" "));
+    await page.close();
+});
+
+test("the screenshots load only when the view that shows them does", async () => {
+    const page = await open("#NDI3MT0zNX40Mg");
+    const shots_asked = () => page.asked.filter((u) => u.includes("/screenshots/")).length;
+    assert.equal(shots_asked(), 0);
+    await page.evaluate(() => { location.hash = "nonsense"; });
+    await page.waitForSelector("body[data-view=about]");
+    await page.waitForFunction(() => [...document.querySelectorAll(".shots img")].every((i) => i.complete));
+    assert.equal(shots_asked(), 5);
+    await page.close();
+});
+
+test("a target line that wraps under the digits is centred", async () => {
+    // In a window as narrow as the game's the sign and the target start a second line.
+    const page = await open("#NDI3MT0zNQ");
+    await shot(page, "puzzle-wrapped");
+    const [row, tail, board] = await Promise.all([".row", ".tail", ".board"].map((s) =>
+        page.$eval(s, (e) => e.getBoundingClientRect().toJSON())));
+    assert.ok(tail.y > row.y, "the target is on a line of its own");
+    const centre = (b) => b.x + b.width / 2;
+    assert.ok(Math.abs(centre(tail) - centre(board)) < 1, `tail ${centre(tail)}, board ${centre(board)}`);
+    assert.ok(Math.abs(centre(row) - centre(board)) < 1, `row ${centre(row)}, board ${centre(board)}`);
     await page.close();
 });
 
@@ -326,8 +385,8 @@ test("a German browser gets the page in German from the game's catalogues", asyn
             .includes("Ein Tagesrätsel, für alle dasselbe, mit einer täglichen Serie"));
         assert.ok((await page.$$eval("figcaption", (es) => es.map((e) => e.textContent))).includes("Spielanleitung"));
         await shot(page, "about-de");
-        const picked = await page.evaluate(async () => {
-            const { pick_language } = await import("/i18n.js");
+        const picked = await page.evaluate(() => {
+            const { pick_language } = window.tallyrow_i18n;
             return [["de-AT"], ["pt"], ["pt-BR"], ["en-GB", "de"], ["xx", "pl"], ["xx"]].map((l) => pick_language(l));
         });
         assert.deepEqual(picked, ["de", "pt_BR", "pt_BR", null, "pl", null]);

@@ -190,6 +190,16 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
                 break;
         }
     }
+
+    // Under the four sentences, the way to every key.
+    const Rect hint_box = help_shortcuts_box(lay);
+    TextElement hint;
+    hint.box = hint_box;
+    hint.text = std::string(help_shortcuts_line());
+    hint.size = hint_box.h / 1.3f;
+    hint.line_height = hint_box.h;
+    hint.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};
+    frame.out.emplace_back(std::move(hint));
 }
 
 Control help_control_at(Point p, const GameState&, const Layout& layout) {
@@ -203,6 +213,20 @@ namespace tallyrow {
 
 std::string_view help_sentence(std::size_t row) {
     return row < SENTENCES.size() ? tr(SENTENCES[row]) : std::string_view();
+}
+
+std::string_view help_shortcuts_line() {
+    return tr("Press Ctrl+? to see all the keyboard shortcuts.");
+}
+
+Rect help_shortcuts_box(const Layout& layout) {
+    // In the room the last band leaves below its blocks, at the panel's bottom edge.
+    const HelpBand last = help_band(layout, HELP_ROWS - 1);
+    const float size = 0.75f * last.text_size;
+    const float h = 1.3f * size;
+    const float y =
+        std::max(layout.bottom - h - 0.25f * size, last.blocks_top + last.block + 0.1f * size);
+    return Rect{0, y, layout.width, h};
 }
 
 }  // namespace tallyrow

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/state/clock.hpp"
+#include "game/state/control.hpp"
 #include "game/state/history.hpp"
 #include "game/state/state.hpp"
 #include "game/view/layout.hpp"
@@ -61,6 +63,13 @@ ClearDialogGeometry clear_dialog_geometry(const Layout& layout);
 // English keys: shown through tr().
 inline constexpr const char* CLEAR_DIALOG_TITLE = tr_mark("Clear your history?");
 inline constexpr const char* CLEAR_DIALOG_NOTE = tr_mark("This week's daily puzzles stay.");
+
+// The focus ring of an entry row's controls, as its outer box: around the share glyph for the
+// share area (the glyph stands at the area's left edge, the rest of the area is empty), and for
+// the entry itself up to just before that glyph, so the two rings never cover each other's
+// control. None for any other control. `row` is the entry row's box, `width` the ring's stroke.
+std::optional<Rect> history_entry_ring(const control::HistoryListItem& item, Rect row,
+                                       const Layout& layout, float width);
 
 // "All", "Solved", "Skipped": the filter tabs' names.
 std::string_view history_tab_name(std::size_t filter);

@@ -394,6 +394,26 @@ float panel_wheel_line(const Layout& layout) {
 
 namespace tallyrow {
 
+std::optional<Rect> history_entry_ring(const control::HistoryListItem& item, Rect row,
+                                       const Layout& layout, float width) {
+    if (item.item.kind != HistoryItem::Kind::EntryRow) return std::nullopt;
+    const HistoryGeometry g = history_geometry(layout);
+    // The glyph's strokes leave a margin inside its square; the rings use it, a pixel off the
+    // strokes, so that neither ring reaches far into the time column beside the glyph.
+    const float margin = 0.17f * g.glyph;
+    const float strokes_left = g.column_right + margin;
+    const float space = 1.0f;
+    if (item.share_area) {
+        const float edge = g.glyph - 2 * margin + 2 * (space + width);
+        const float top = row.y + (row.h - g.glyph) / 2 + 0.05f * g.glyph - space - width;
+        return Rect{strokes_left - space - width, top, edge, g.glyph * 0.9f + 2 * (space + width)};
+    }
+    const float outset = std::max(3.0f, 0.06f * layout.header_size()) + width;
+    const float right = strokes_left - space;
+    return Rect{row.x - outset, row.y - outset, std::max(right - (row.x - outset), 1.0f),
+                row.h + 2 * outset};
+}
+
 std::string_view history_tab_name(std::size_t filter) {
     return filter < std::size(TAB_NAMES) ? tr(TAB_NAMES[filter]) : std::string_view();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/view/header.hpp"
+#include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
 
@@ -16,11 +17,14 @@ MenuGeometry menu_geometry(const Layout& layout) {
     g.main = Rect{(W - Z) / 2, (layout.bottom - layout.header_y) * 0.42f + layout.header_y - Z / 2,
                   Z, Z};
     const float Bm = std::max(2.2f * T, S);
-    const float X = std::max(0.75f * T * 7.5f, 2.6f * S);
+    // Four buttons at the usual spacing outgrow a narrow window: there they close up until the
+    // captions, each as wide as the spacing, fit side by side.
+    const float X = std::min(std::max(0.75f * T * 7.5f, 2.6f * S), 0.96f * W / 4);
     const float top = g.main.y + Z + 3 * T;
     const float middle = (W - Bm) / 2;
-    g.items = {Rect{middle - X, top, Bm, Bm}, Rect{middle, top, Bm, Bm},
-               Rect{middle + X, top, Bm, Bm}};
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        g.items[i] = Rect{middle + (static_cast<float>(i) - 1.5f) * X, top, Bm, Bm};
+    }
     g.caption_width = X;
     return g;
 }
@@ -69,9 +73,10 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     draw_icon_button(out, g.items[0], 8, theme);
     draw_icon_button(out, g.items[1], 12, theme);
     draw_history_button(out, g.items[2], state.skipped_count(), theme);
+    draw_stats_button(out, g.items[3], theme);
 
     static constexpr const char* CAPTIONS[] = {tr_mark("How to play"), tr_mark("Settings"),
-                                               tr_mark("History")};
+                                               tr_mark("History"), tr_mark("Statistics")};
     const float f = 0.75f * T;
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
@@ -92,9 +97,9 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
 Control menu_control_at(Point p, const Layout& layout) {
     const MenuGeometry g = menu_geometry(layout);
     if (g.main.contains(p)) return control::MenuMain{};
-    static constexpr control::MenuChoice CHOICES[] = {control::MenuChoice::HowToPlay,
-                                                      control::MenuChoice::Settings,
-                                                      control::MenuChoice::History};
+    static constexpr control::MenuChoice CHOICES[] = {
+        control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
+        control::MenuChoice::Statistics};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         if (g.items[i].contains(p)) return control::MenuItem{CHOICES[i]};
     }

@@ -16,7 +16,7 @@ namespace tallyrow {
 // Where the menu overlay's buttons stand.
 struct MenuGeometry {
     Rect main;                  // the big play button
-    std::array<Rect, 3> items;  // "How to play", "Settings", "History"
+    std::array<Rect, 4> items;  // "How to play", "Settings", "History", "Statistics"
     float caption_width = 0;    // width of each item's caption box, centred under its button
 };
 
@@ -28,7 +28,7 @@ std::string_view menu_caption(const GameState& state, const Clock& wall);
 void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& layout,
                const Theme& theme, const Clock& wall);
 
-// The menu control under `p`: the main button, one of the three items, or nothing.
+// The menu control under `p`: the main button, one of the items, or nothing.
 Control menu_control_at(Point p, const Layout& layout);
 
 }  // namespace tallyrow

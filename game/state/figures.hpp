@@ -1,0 +1,100 @@
+// The statistics panel's figures and calendar, computed on demand from the counters and the
+// history: nothing here is stored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "game/state/clock.hpp"
+#include "game/state/state.hpp"
+
+namespace tallyrow {
+
+// Best and median solve time of the timed solves of puzzles with `digits` digits.
+struct DigitTimes {
+    std::size_t digits = 0;
+    std::size_t count = 0;
+    double best = 0;
+    double median = 0;
+    friend bool operator==(const DigitTimes&, const DigitTimes&) = default;
+};
+
+// One bar of the solve-time chart: the solves that took from `from` up to (not including) `to`
+// seconds; no `to` for the open-ended last range.
+struct TimeRange {
+    double from = 0;
+    std::optional<double> to;
+    uint32_t count = 0;
+    bool latest = false;  // the latest timed solve falls in this range
+    friend bool operator==(const TimeRange&, const TimeRange&) = default;
+};
+
+struct Figures {
+    uint32_t solved_ever = 0;
+    std::size_t finished = 0;  // entries in the history, solved or skipped
+    std::size_t solved_in_history = 0;
+    uint32_t streak = 0;
+    uint32_t best_streak = 0;
+    uint32_t daily_streak = 0;  // as the history panel shows it
+    uint32_t best_daily_streak = 0;
+    std::vector<DigitTimes> times;  // by digit count, ascending; only counts that occur
+    // From the first to the last range that holds a solve, empty ranges between included; empty
+    // when no solve has a time.
+    std::vector<TimeRange> chart;
+
+    // The solved share of the history in whole percent, rounded; none for an empty history.
+    std::optional<uint32_t> solved_percent() const;
+};
+
+// The lower edges of the chart's ranges, in seconds; the last range has no upper edge.
+inline constexpr double TIME_RANGE_EDGES[] = {0,   10,  20,  30,   45,   60,   90,  120,
+                                              180, 300, 600, 1200, 1800, 3600, 7200};
+
+Figures figures_of(const GameState& state, const Clock& clock);
+
+// ---- Calendar ----
+
+// What became of one day's daily puzzle.
+enum class DayState : uint8_t {
+    NotPlayed,    // no entry of it in the history
+    Skipped,      // only left unsolved
+    SolvedLater,  // solved, but not on its own UTC day
+    SolvedOnDay,  // solved on its own UTC day
+};
+
+struct CalendarDay {
+    uint64_t day = 0;      // day number
+    unsigned date = 1;     // day of the month, 1 to 31
+    unsigned weekday = 0;  // Monday 0 to Sunday 6
+    DayState state = DayState::NotPlayed;
+    std::optional<double> time;  // of the solve shown
+    bool today = false;
+    bool later = false;      // after today: cannot be opened
+    bool in_streak = false;  // one of the days of the daily streak as shown
+    friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
+};
+
+// Months are counted from January 1970 (0).
+struct CalendarMonth {
+    uint32_t index = 0;
+    int year = 1970;
+    unsigned month = 1;  // 1 to 12
+    std::vector<CalendarDay> days;
+};
+
+// The last month a calendar shows: far-future clocks stop at December 9999.
+inline constexpr uint32_t LAST_CALENDAR_MONTH = (9999 - 1970) * 12 + 11;
+
+uint32_t month_of_day(uint64_t day);
+// The day of the month, 1 to 31.
+unsigned date_of_day(uint64_t day);
+// Monday 0 to Sunday 6.
+unsigned weekday_of_day(uint64_t day);
+// The month of the oldest history entry, by the day it was begun or the day whose daily it is,
+// whichever is earlier; the current month for an empty history.
+uint32_t oldest_month(const GameState& state, const Clock& clock);
+CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock& clock);
+
+}  // namespace tallyrow

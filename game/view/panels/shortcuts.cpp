@@ -1,0 +1,245 @@
+// The keyboard shortcuts overlay: the keys as key caps in the header buttons' colours, each with
+// what it does, in two columns on a wide window and one on a tall one, sized so that all of it
+// fits without scrolling.
+#include "game/view/panels/shortcuts.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "game/view/header.hpp"
+#include "game/view/panels/panel_layout.hpp"
+#include "game/view/text.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+// Measured at a large size, where the widths of the text runs scale with their size.
+constexpr float PROBE_SIZE = 100;
+
+// All in text sizes. A section's title band, with the title a little larger and bold.
+constexpr float TITLE_BAND = 2.1f;
+constexpr float TITLE_TEXT = 1.1f;
+// A key cap: its text a little smaller and bold, padded on each side, a little taller than the
+// text; then a gap before the action.
+constexpr float KEY_TEXT = 0.9f;
+constexpr float KEY_PAD = 0.5f;
+constexpr float KEY_HEIGHT = 1.45f;
+constexpr float KEY_GAP = 0.8f;
+// A line with the action beside its keys; or, where that leaves the text too small (a narrow
+// window), the keys over the action, indented a little.
+constexpr float SIDE_PITCH = 1.8f;
+constexpr float STACKED_PITCH = 3.3f;
+constexpr float STACKED_INDENT = 0.4f;
+
+float widest(const std::vector<ShortcutSection>& sections, const TextMeasure& measure, bool keys) {
+    float w = 0;
+    for (const ShortcutSection& section : sections) {
+        for (const ShortcutLine& line : section.lines) {
+            w = std::max(w, keys ? measure.width(line.keys, PROBE_SIZE, 700)
+                                 : measure.width(line.action, PROBE_SIZE, 500));
+        }
+    }
+    return w / PROBE_SIZE;
+}
+
+float title_size(const Layout& lay, const TextMeasure& measure, float room) {
+    const float wide = measure.width(shortcuts_title(), PROBE_SIZE, 500) / PROBE_SIZE;
+    return std::min(lay.text_unit, wide > 0 ? room / (1.05f * wide) : lay.text_unit);
+}
+
+// The header holds only the close button: the title may use the room up to it.
+Rect title_box(const Layout& lay) {
+    const float x = lay.side_left + 0.4f * lay.header_size();
+    const float room = std::max(lay.header_buttons[0].x - x - lay.gap, 0.0f);
+    return Rect{x, lay.header_y, room, lay.header_size()};
+}
+
+}  // namespace
+
+std::string_view shortcuts_title() {
+    return tr("Keyboard shortcuts");
+}
+
+std::vector<ShortcutSection> shortcut_sections() {
+    return {
+        {tr("On the board"),
+         {
+             {tr("Left, Right, Home, End"), tr("on the row: move the caret from gap to gap")},
+             {tr("+ \u2212 \u00D7 \u00F7, - * x /"),
+              tr("put that operator from the tray into the caret's gap")},
+             {tr("Backspace, Delete"), tr("take out the operator before or after the caret")},
+             {tr("Shift+Left, Shift+Right"),
+              tr("move the block after the caret one place (digits too)")},
+             {tr("Ctrl+Z"), tr("undo a move")},
+             {tr("Ctrl+Shift+Z, Ctrl+Y"), tr("redo it")},
+             {tr("Enter, N"), tr("on a solved board: the next puzzle")},
+             {tr("Ctrl+N"), tr("skip the puzzle (or the next puzzle)")},
+             {tr("H, S"), tr("history, share")},
+             {tr("T"), tr("statistics (also on the menu)")},
+             {tr("F1, ?"), tr("how to play")},
+             {tr("Escape"), tr("the menu")},
+         }},
+        {tr("Anywhere"),
+         {
+             {tr("Tab, Shift+Tab"), tr("move the focus over every control in turn")},
+             {tr("Arrow keys"), tr("move the focus along a row, a list or the settings")},
+             {tr("Enter, Space"), tr("press the focused control")},
+             {tr("Escape"), tr("close the menu, a panel or this list; Cancel a dialog")},
+             {tr("PgUp, PgDn, Home, End"), tr("scroll the settings or the history")},
+             {tr("PgUp, PgDn"), tr("on the statistics calendar: the month before or after")},
+             {tr("Ctrl+?"), tr("the keyboard shortcuts: this list")},
+             {tr("Ctrl+Q, Ctrl+W"), tr("close the window")},
+         }},
+    };
+}
+
+ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& measure) {
+    ShortcutsGeometry g;
+    const std::vector<ShortcutSection> sections = shortcut_sections();
+    const PanelMeasure pm = panel_measure(layout);
+    const std::size_t columns = std::min<std::size_t>(pm.columns, sections.size());
+    const float cw = layout.width / static_cast<float>(columns);
+    const float keys_w = KEY_TEXT * widest(sections, measure, true) + 2 * KEY_PAD;
+    const float action_w = widest(sections, measure, false);
+
+    // The text size each arrangement allows: the tallest column and the widest line must fit.
+    const auto size_for = [&](float pitch, float across) {
+        float tallest = 0, stacked = 0;
+        for (const ShortcutSection& section : sections) {
+            const float h = TITLE_BAND + pitch * static_cast<float>(section.lines.size());
+            tallest = std::max(tallest, h);
+            stacked += h;
+        }
+        const float height = columns == 1 ? stacked : tallest;
+        float s = 0.8f * layout.text_unit;
+        if (height > 0) s = std::min(s, pm.visible / height);
+        if (across > 0) s = std::min(s, 0.94f * cw / across);
+        return std::max(s, 0.0f);
+    };
+    const float side = size_for(SIDE_PITCH, keys_w + KEY_GAP + action_w);
+    const float over = size_for(STACKED_PITCH, std::max(keys_w, STACKED_INDENT + action_w));
+    const bool beside = side >= 0.9f * over;
+    const float s = beside ? side : over;
+    g.text_size = s;
+    g.key_size = KEY_TEXT * s;
+
+    const float pitch = (beside ? SIDE_PITCH : STACKED_PITCH) * s;
+    const float block_w =
+        (beside ? keys_w + KEY_GAP + action_w : std::max(keys_w, STACKED_INDENT + action_w)) * s;
+    const float cap_h = KEY_HEIGHT * s;
+    const float top = pm.top;
+    float y = top;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::size_t column = columns == 1 ? 0 : i;
+        if (columns > 1) y = top;
+        const float x0 = static_cast<float>(column) * cw + (cw - block_w) / 2;
+        ShortcutsGeometry::Section& section = g.sections.emplace_back();
+        section.text = sections[i].title;
+        section.title = Rect{x0, y, block_w, TITLE_BAND * s};
+        y += TITLE_BAND * s;
+        for (const ShortcutLine& line : sections[i].lines) {
+            const float cap_w = measure.width(line.keys, g.key_size, 700) + 2 * KEY_PAD * s;
+            ShortcutsGeometry::Line& placed = section.lines.emplace_back();
+            placed.text = line;
+            placed.box = Rect{x0, y, block_w, pitch};
+            if (beside) {
+                // The caps right-aligned against the actions.
+                const float right = x0 + keys_w * s;
+                placed.keys = Rect{right - cap_w, y + (pitch - cap_h) / 2, cap_w, cap_h};
+                const float action_x = right + KEY_GAP * s;
+                placed.action = Rect{action_x, y, x0 + block_w - action_x, pitch};
+            } else {
+                placed.keys = Rect{x0, y + 0.1f * s, cap_w, cap_h};
+                const float action_x = x0 + STACKED_INDENT * s;
+                placed.action =
+                    Rect{action_x, y + 0.1f * s + cap_h, x0 + block_w - action_x, 1.5f * s};
+            }
+            y += pitch;
+        }
+    }
+    return g;
+}
+
+void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme& theme,
+                    const TextMeasure& measure) {
+    out.emplace_back(BoxElement{Rect{0, 0, layout.width, layout.height}, theme.window, 0, 0, {}});
+
+    const Rect head = title_box(layout);
+    TextElement title;
+    title.text = std::string(shortcuts_title());
+    title.size = title_size(layout, measure, head.w);
+    title.line_height = 1.2f * title.size;
+    const float wide = measure.width(title.text, title.size, title.weight);
+    title.box = Rect{head.x, head.y, std::max(head.w, wide + 2), head.h};
+    title.color = Color{theme.ink.rgb, theme.text_opacity};
+    title.h_align = HAlign::Left;
+    out.emplace_back(std::move(title));
+    draw_icon_button(out, layout.header_buttons[0], 2, theme);
+
+    const ShortcutsGeometry g = shortcuts_geometry(layout, measure);
+    const float s = g.text_size;
+    if (!(s > 0)) return;
+    for (const ShortcutsGeometry::Section& section : g.sections) {
+        TextElement heading;
+        heading.box = section.title;
+        heading.text = std::string(section.text);
+        heading.size = TITLE_TEXT * s;
+        heading.weight = 700;
+        heading.color = theme.ink;
+        heading.h_align = HAlign::Left;
+        out.emplace_back(std::move(heading));
+        for (const ShortcutsGeometry::Line& line : section.lines) {
+            out.emplace_back(BoxElement{line.keys, theme.digit_block, 0.3f * line.keys.h, 0, {}});
+            TextElement keys;
+            keys.box = line.keys;
+            keys.text = std::string(line.text.keys);
+            keys.size = g.key_size;
+            keys.weight = 700;
+            keys.color = theme.button_icon;
+            out.emplace_back(std::move(keys));
+            TextElement action;
+            action.box = line.action;
+            action.text = std::string(line.text.action);
+            action.size = s;
+            action.color = theme.ink;
+            action.h_align = HAlign::Left;
+            out.emplace_back(std::move(action));
+        }
+    }
+}
+
+std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measure) {
+    std::vector<Node> list;
+    std::size_t group = 0;
+    const auto add = [&](NodeRole role, std::string name, Rect rect) -> Node& {
+        Node& node = list.emplace_back();
+        node.role = role;
+        node.name = std::move(name);
+        node.rect = rect;
+        node.group = group;
+        if (list.size() > 1) node.parent = 0;
+        return node;
+    };
+    // One panel titled as the overlay, so a reader says where the focus went.
+    const std::string title(shortcuts_title());
+    Node& panel = add(NodeRole::Panel, title, Rect{0, 0, layout.width, layout.height});
+    panel.id = "panel " + title;
+    Node& heading = add(NodeRole::Label, title, title_box(layout));
+    heading.id = "title " + title;
+    heading.heading = true;
+    Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0]);
+    close.tap = control::HeaderButton{0};
+    close.focusable = true;
+    for (const ShortcutsGeometry::Section& section : shortcuts_geometry(layout, measure).sections) {
+        ++group;
+        add(NodeRole::Label, std::string(section.text), section.title);
+        for (const ShortcutsGeometry::Line& line : section.lines) {
+            add(NodeRole::Label, fill(tr("{1}: {2}"), {line.text.keys, line.text.action}),
+                line.box);
+        }
+    }
+    return list;
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,87 @@
+// Geometry and texts of the statistics panel, shared by drawing, hit-testing and the nodes so that
+// a press always lands on what was drawn there.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/state/clock.hpp"
+#include "game/state/figures.hpp"
+#include "game/state/state.hpp"
+#include "game/view/layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
+#include "game/view/scene.hpp"
+
+namespace tallyrow {
+
+// One line of figures: its name on the left, its value on the right.
+struct FigureLine {
+    std::string name;
+    std::string value;
+    Rect rect;
+};
+
+// One bar of the solve-time chart and the texts around it.
+struct PlacedBar {
+    TimeRange range;
+    std::string label;  // the range, "0:10–0:20"
+    Rect row;           // the whole line
+    Rect label_box;
+    Rect bar;  // zero width for an empty range
+    Rect count_box;
+};
+
+struct PlacedDay {
+    CalendarDay day;
+    Rect cell;  // the press area
+    Rect mark;  // the drawn square, inside the cell
+};
+
+// Everything the panel shows, in window coordinates with the scroll applied. Whatever scrolled out
+// of [clip] is drawn clipped and cannot be pressed.
+struct StatsPlaces {
+    PanelMeasure panel;
+    Rect clip;
+    float scroll = 0;
+    float content_height = 0;
+    float text_unit = 14;
+
+    std::vector<FigureLine> figures;
+    Rect chart_title;
+    std::vector<PlacedBar> bars;
+    Rect chart_empty;  // the friendly line in place of an empty chart; zero when there are bars
+
+    CalendarMonth month;
+    Rect month_title;
+    Rect previous;  // the month arrows
+    Rect next;
+    bool has_previous = false;
+    bool has_next = false;
+    std::vector<Rect> weekday_boxes;  // Monday first
+    std::vector<PlacedDay> days;
+    float cell = 0;
+};
+
+// The panel for this window: figures and chart in one column, the calendar in the next when the
+// window is wide, or all of it in one scrolling column.
+StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clock& wall);
+
+std::string stats_month_title(const CalendarMonth& month);
+// "3 December", or "3 December 2025" with the year: the day of a past daily puzzle.
+std::string stats_day_text(uint64_t day, bool with_year);
+// The day of a daily puzzle on the board other than the one the game last offered (today's), for
+// the line under the row; none for that one or a puzzle that is no daily.
+std::optional<std::string> past_daily_text(const GameState& state);
+// "Mon" … "Sun".
+std::string stats_weekday_name(unsigned weekday);
+// "Wednesday 3 December: solved on the day in 0:24"; "…: not played".
+std::string stats_day_in_words(const CalendarDay& day, unsigned month);
+// "0:10–0:20: 3 solves, latest": one bar of the chart read aloud.
+std::string stats_bar_in_words(const PlacedBar& bar);
+std::string stats_title();
+std::string stats_chart_title();
+std::string stats_chart_empty_text();
+
+}  // namespace tallyrow

@@ -1,0 +1,537 @@
+// The statistics panel: the figures, a chart of solve times and a month calendar of the daily
+// puzzles, whose past days open their puzzles. Everything is computed from the counters and the
+// history as it is drawn; drawing, hit-testing and the nodes share stats_places.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/view/header.hpp"
+#include "game/view/label.hpp"
+#include "game/view/panels/stats_layout.hpp"
+#include "game/view/screens.hpp"
+#include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
+
+namespace tallyrow {
+
+namespace {
+
+// Each name is a tr() call of its own, so that the catalogue's extraction finds every one.
+std::string month_name(unsigned month) {
+    switch (month) {
+        case 1:
+            return std::string(tr("January"));
+        case 2:
+            return std::string(tr("February"));
+        case 3:
+            return std::string(tr("March"));
+        case 4:
+            return std::string(tr("April"));
+        case 5:
+            return std::string(tr("May"));
+        case 6:
+            return std::string(tr("June"));
+        case 7:
+            return std::string(tr("July"));
+        case 8:
+            return std::string(tr("August"));
+        case 9:
+            return std::string(tr("September"));
+        case 10:
+            return std::string(tr("October"));
+        case 11:
+            return std::string(tr("November"));
+        default:
+            return std::string(tr("December"));
+    }
+}
+
+std::string weekday_name(unsigned weekday) {
+    switch (weekday % 7) {
+        case 0:
+            return std::string(tr("Monday"));
+        case 1:
+            return std::string(tr("Tuesday"));
+        case 2:
+            return std::string(tr("Wednesday"));
+        case 3:
+            return std::string(tr("Thursday"));
+        case 4:
+            return std::string(tr("Friday"));
+        case 5:
+            return std::string(tr("Saturday"));
+        default:
+            return std::string(tr("Sunday"));
+    }
+}
+
+std::string weekday_short(unsigned weekday) {
+    switch (weekday % 7) {
+        case 0:
+            return std::string(tr("Mon"));
+        case 1:
+            return std::string(tr("Tue"));
+        case 2:
+            return std::string(tr("Wed"));
+        case 3:
+            return std::string(tr("Thu"));
+        case 4:
+            return std::string(tr("Fri"));
+        case 5:
+            return std::string(tr("Sat"));
+        default:
+            return std::string(tr("Sun"));
+    }
+}
+
+std::string count_text(std::size_t n) {
+    return std::to_string(n);
+}
+
+void shift(Rect& r, float dy) {
+    r.y -= dy;
+}
+
+std::vector<FigureLine> figure_lines(const Figures& f) {
+    std::vector<FigureLine> lines;
+    const auto add = [&](std::string_view name, std::string value) {
+        lines.push_back(FigureLine{std::string(name), std::move(value), {}});
+    };
+    add(tr("Solved"), count_text(f.solved_ever));
+    add(tr("Finished puzzles in the history"), count_text(f.finished));
+    if (const std::optional<uint32_t> share = f.solved_percent()) {
+        add(tr("Solved of those"), fill(tr("{1}%"), {std::to_string(*share)}));
+    }
+    add(tr("Streak"), count_text(f.streak));
+    add(tr("Best streak"), count_text(f.best_streak));
+    add(tr("Daily streak"), count_text(f.daily_streak));
+    add(tr("Best daily streak"), count_text(f.best_daily_streak));
+    for (const DigitTimes& t : f.times) {
+        add(fill(tr_plural("{1} digit", "{1} digits", t.digits), {std::to_string(t.digits)}),
+            fill(tr("best {1} \u00B7 median {2}"), {time_text(t.best), time_text(t.median)}));
+    }
+    return lines;
+}
+
+std::string range_label(const TimeRange& r) {
+    if (!r.to) return fill(tr("{1} and more"), {time_text(r.from)});
+    return time_text(r.from) + "\u2013" + time_text(*r.to);
+}
+
+}  // namespace
+
+// ---- Texts ----
+
+std::string stats_title() {
+    return std::string(tr("Statistics"));
+}
+
+std::string stats_chart_title() {
+    return std::string(tr("Solve times"));
+}
+
+std::string stats_chart_empty_text() {
+    return std::string(tr("Solve a puzzle and your times will show here."));
+}
+
+std::string stats_month_title(const CalendarMonth& month) {
+    return fill(tr_context("month, year", "{1} {2}"),
+                {month_name(month.month), std::to_string(month.year)});
+}
+
+std::string stats_day_text(uint64_t day, bool with_year) {
+    const uint32_t month = month_of_day(day);
+    const std::string date = std::to_string(date_of_day(day));
+    const std::string name = month_name(month % 12 + 1);
+    if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
+    return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
+                {date, name, std::to_string(1970 + month / 12)});
+}
+
+std::optional<std::string> past_daily_text(const GameState& state) {
+    if (!state.daily_of || *state.daily_of == state.daily_day) return std::nullopt;
+    const bool other_year =
+        month_of_day(*state.daily_of) / 12 != month_of_day(state.daily_day) / 12;
+    return stats_day_text(*state.daily_of, other_year);
+}
+
+std::string stats_weekday_name(unsigned weekday) {
+    return weekday_short(weekday);
+}
+
+std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
+    const std::string date =
+        fill(tr_context("weekday, day of the month, month", "{1} {2} {3}"),
+             {weekday_name(day.weekday), std::to_string(day.date), month_name(month)});
+    std::string what;
+    switch (day.state) {
+        case DayState::SolvedOnDay:
+            what = day.time ? fill(tr("solved on the day in {1}"), {time_text(*day.time)})
+                            : std::string(tr("solved on the day"));
+            break;
+        case DayState::SolvedLater:
+            what = day.time ? fill(tr("solved on a later day in {1}"), {time_text(*day.time)})
+                            : std::string(tr("solved on a later day"));
+            break;
+        case DayState::Skipped:
+            what = tr("skipped");
+            break;
+        case DayState::NotPlayed:
+            what = day.later ? tr("not yet") : tr("not played");
+            break;
+    }
+    std::string words = fill(tr("{1}: {2}"), {date, what});
+    if (day.today) words = fill(tr("{1}, today"), {words});
+    if (day.in_streak) words = fill(tr("{1}, in the daily streak"), {words});
+    return words;
+}
+
+std::string stats_bar_in_words(const PlacedBar& bar) {
+    std::string words = fill(tr_plural("{1}: {2} solve", "{1}: {2} solves", bar.range.count),
+                             {bar.label, std::to_string(bar.range.count)});
+    if (bar.range.latest) words = fill(tr("{1}, the latest"), {words});
+    return words;
+}
+
+// ---- Geometry ----
+
+namespace {
+
+// Everything placed for text unit T, before scrolling.
+StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const Clock& wall,
+                             const Figures& figures, float T) {
+    StatsPlaces P;
+    P.panel = panel_measure(layout);
+    const float W = layout.width;
+    P.text_unit = T;
+    P.clip = Rect{0, P.panel.top, W, P.panel.visible};
+    const float cw = P.panel.column_width;
+    const float margin = std::max(0.6f * T, 0.4f * layout.header_size());
+    const float w = std::max(std::min(cw - 2 * margin, 30 * T), 0.0f);
+    const auto left_of = [&](std::size_t column) {
+        const float inner = std::max(cw - (column == 0 ? layout.side_left : layout.side_right), w);
+        return static_cast<float>(column) * cw + (column == 0 ? layout.side_left : 0.0f) +
+               (inner - w) / 2;
+    };
+    float x = left_of(0);
+    float y = P.panel.top + 0.2f * T;
+
+    // Figures.
+    P.figures = figure_lines(figures);
+    const float line = 1.6f * T;
+    for (FigureLine& f : P.figures) {
+        f.rect = Rect{x, y, w, line};
+        y += line;
+    }
+    y += 0.8f * T;
+
+    // Chart.
+    P.chart_title = Rect{x, y, w, 1.8f * T};
+    y += 1.8f * T;
+    if (figures.chart.empty()) {
+        P.chart_empty = Rect{x, y, w, 2.6f * T};
+        y += 2.6f * T;
+    } else {
+        const float pitch = 1.5f * T, label_w = std::min(5.2f * T, 0.4f * w),
+                    count_w = std::min(2.6f * T, 0.2f * w);
+        const float room = std::max(w - label_w - count_w - 0.8f * T, 0.0f);
+        uint32_t most = 1;
+        for (const TimeRange& r : figures.chart) most = std::max(most, r.count);
+        for (const TimeRange& r : figures.chart) {
+            PlacedBar b;
+            b.range = r;
+            b.label = range_label(r);
+            b.row = Rect{x, y, w, pitch};
+            b.label_box = Rect{x, y, label_w, pitch};
+            const float length = room * static_cast<float>(r.count) / static_cast<float>(most);
+            const float bx = x + label_w + 0.4f * T;
+            b.bar = Rect{bx, y + 0.2f * pitch, length, 0.6f * pitch};
+            b.count_box = Rect{bx + length + 0.3f * T, y, count_w, pitch};
+            P.bars.push_back(std::move(b));
+            y += pitch;
+        }
+    }
+    const float bottom0 = y;
+
+    // Calendar: beside the rest on a wide window, under it otherwise.
+    if (P.panel.columns > 1) {
+        x = left_of(1);
+        y = P.panel.top + 0.2f * T;
+    } else {
+        y += 1.2f * T;
+    }
+    const uint64_t today = day_number(wall);
+    const uint32_t newest = month_of_day(today);
+    const uint32_t oldest = oldest_month(state, wall);
+    const uint32_t shown = std::clamp(state.calendar_month, std::min(oldest, newest), newest);
+    P.month = calendar_month(state, shown, wall);
+    P.has_previous = shown > oldest;
+    P.has_next = shown < newest;
+
+    P.cell = std::min(w / 7, std::max(3.4f * T, 44.0f));
+    const float grid_left = x + (w - 7 * P.cell) / 2, grid_w = 7 * P.cell;
+    const float arrow = std::min(std::max(2.0f * T, 44.0f), grid_w / 5);
+    P.previous = Rect{grid_left, y, arrow, arrow};
+    P.next = Rect{grid_left + grid_w - arrow, y, arrow, arrow};
+    P.month_title = Rect{grid_left + arrow, y, std::max(grid_w - 2 * arrow, 0.0f), arrow};
+    y += arrow + 0.3f * T;
+
+    for (unsigned d = 0; d < 7; ++d) {
+        P.weekday_boxes.push_back(
+            Rect{grid_left + static_cast<float>(d) * P.cell, y, P.cell, 1.3f * T});
+    }
+    y += 1.3f * T;
+    const unsigned lead = P.month.days.empty() ? 0 : P.month.days.front().weekday;
+    unsigned rows = 0;
+    for (std::size_t i = 0; i < P.month.days.size(); ++i) {
+        const unsigned at = lead + static_cast<unsigned>(i);
+        const Rect cell{grid_left + static_cast<float>(at % 7) * P.cell,
+                        y + static_cast<float>(at / 7) * P.cell, P.cell, P.cell};
+        const float m = 0.8f * P.cell;
+        P.days.push_back(
+            PlacedDay{P.month.days[i], cell,
+                      Rect{cell.x + (P.cell - m) / 2, cell.y + (P.cell - m) / 2, m, m}});
+        rows = at / 7 + 1;
+    }
+    y += static_cast<float>(rows) * P.cell;
+    const float bottom1 = y;
+
+    P.content_height = std::max(bottom0, bottom1) + 0.6f * T - P.panel.top;
+    return P;
+}
+
+}  // namespace
+
+StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clock& wall) {
+    const Figures figures = figures_of(state, wall);
+    const float T = layout.text_unit;
+    StatsPlaces P = place_unscrolled(state, layout, wall, figures, T);
+    // Side by side on a wide window, the columns are sized to fit rather than scroll (the text
+    // unit of a large window is generous); one column on a narrow window keeps its size.
+    if (P.panel.columns > 1 && P.content_height > P.panel.visible) {
+        const float fitted = std::max(T * P.panel.visible / P.content_height, std::min(T, 14.0f));
+        P = place_unscrolled(state, layout, wall, figures, fitted);
+    }
+    const float limit = std::max(P.content_height - P.panel.visible, 0.0f);
+    P.scroll =
+        std::isfinite(state.history_scroll) ? std::clamp(state.history_scroll, 0.0f, limit) : 0.0f;
+    const float s = P.scroll;
+    for (FigureLine& f : P.figures) shift(f.rect, s);
+    shift(P.chart_title, s);
+    shift(P.chart_empty, s);
+    for (PlacedBar& b : P.bars) {
+        shift(b.row, s);
+        shift(b.label_box, s);
+        shift(b.bar, s);
+        shift(b.count_box, s);
+    }
+    shift(P.month_title, s);
+    shift(P.previous, s);
+    shift(P.next, s);
+    for (Rect& r : P.weekday_boxes) shift(r, s);
+    for (PlacedDay& d : P.days) {
+        shift(d.cell, s);
+        shift(d.mark, s);
+    }
+    return P;
+}
+
+// ---- Drawing ----
+
+namespace {
+
+TextElement text_in(Rect box, std::string text, float size, uint16_t weight, Color color,
+                    HAlign align) {
+    TextElement t;
+    t.box = box;
+    t.text = std::move(text);
+    t.size = size;
+    t.line_height = 1.2f * size;
+    t.weight = weight;
+    t.color = color;
+    t.h_align = align;
+    t.v_align = VAlign::Center;
+    return t;
+}
+
+Color faded(const Theme& theme) {
+    return Color{theme.ink.rgb, theme.text_opacity};
+}
+
+void draw_title(ScreenFrame& frame) {
+    const Layout& lay = frame.layout;
+    const float x = lay.side_left + 0.4f * lay.header_size();
+    // Only the close button shares the header with the title.
+    const float room = std::max(lay.header_buttons[0].x - x - lay.gap, 0.0f);
+    TextElement title;
+    title.text = stats_title();
+    title.size = std::min(lay.text_unit, room / 6.6f);
+    title.line_height = 1.2f * title.size;
+    const float wide = frame.measure.width(title.text, title.size, title.weight);
+    title.box = Rect{x, lay.header_y, std::max(room, wide + 2), lay.header_size()};
+    title.color = faded(frame.theme);
+    title.h_align = HAlign::Left;
+    title.v_align = VAlign::Center;
+    frame.out.emplace_back(std::move(title));
+}
+
+// A chevron pointing left or right in the square r; dimmed where the calendar stops.
+void draw_arrow(ScreenFrame& f, Rect r, bool left, bool active) {
+    const Theme& theme = f.theme;
+    const float s = 0.36f * r.w, cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    const float dx = left ? s / 4 : -s / 4;
+    const Point points[] = {{cx + dx, cy - s / 2}, {cx - dx, cy}, {cx + dx, cy + s / 2}};
+    const Color colour = active ? theme.ink : Color{theme.ink.rgb, 0.25f};
+    paint_polyline(f.out, points, std::max(2.0f, 0.08f * r.w), colour);
+}
+
+void draw_day(ScreenFrame& f, const PlacedDay& p, float cell, float text_unit) {
+    const Theme& theme = f.theme;
+    const Rect& m = p.mark;
+    const float radius = 0.22f * m.w;
+    const float line = std::max(1.5f, 0.08f * m.w);
+    Color number = faded(theme);
+    uint16_t weight = 500;
+    switch (p.day.state) {
+        case DayState::SolvedOnDay:
+            f.out.emplace_back(BoxElement{m, theme.solved, radius, 0, {}});
+            number = theme.window;
+            weight = 700;
+            break;
+        case DayState::SolvedLater:
+            f.out.emplace_back(BoxElement{m, Color{0, 0}, radius, line, theme.solved});
+            number = theme.ink;
+            weight = 700;
+            break;
+        case DayState::Skipped:
+            paint_stroke(f.out, {m.x + 0.12f * m.w, m.y + m.h - 0.12f * m.h},
+                         {m.x + m.w - 0.12f * m.w, m.y + 0.12f * m.h}, line, theme.ink);
+            break;
+        case DayState::NotPlayed:
+            break;
+    }
+    if (p.day.later) number = Color{theme.ink.rgb, 0.3f};
+    const float size = std::min(0.36f * cell, 0.9f * text_unit);
+    f.out.emplace_back(
+        text_in(m, std::to_string(p.day.date), size, weight, number, HAlign::Center));
+    if (p.day.today) {
+        const float w = 0.4f * m.w;
+        f.out.emplace_back(BoxElement{Rect{m.x + (m.w - w) / 2, m.y + m.h - 0.2f * m.h, w, line},
+                                      Color{number.rgb, 1},
+                                      line / 2,
+                                      0,
+                                      {}});
+    }
+}
+
+// The days of the daily streak read as one band: the gaps between neighbouring days in a week
+// are bridged in the solved colour. Only between filled days: a streak day whose entry the
+// history no longer holds (cleared, or beyond its 1000 entries) has no mark to join.
+void draw_streak_band(ScreenFrame& f, const StatsPlaces& P) {
+    const auto joins = [](const CalendarDay& d) {
+        return d.in_streak && d.state == DayState::SolvedOnDay;
+    };
+    for (std::size_t i = 0; i + 1 < P.days.size(); ++i) {
+        const PlacedDay& a = P.days[i];
+        const PlacedDay& b = P.days[i + 1];
+        if (!joins(a.day) || !joins(b.day) || b.day.weekday == 0) continue;
+        const float h = 0.5f * a.mark.h, x = a.mark.x + 0.9f * a.mark.w;
+        const Rect bridge{x, a.mark.y + (a.mark.h - h) / 2, b.mark.x + 0.1f * b.mark.w - x, h};
+        f.out.emplace_back(BoxElement{bridge, f.theme.solved, 0, 0, {}});
+    }
+}
+
+}  // namespace
+
+void draw_stats_panel(ScreenFrame& frame) {
+    const Layout& lay = frame.layout;
+    const Theme& theme = frame.theme;
+    draw_title(frame);
+    draw_icon_button(frame.out, lay.header_buttons[0], 2, theme);
+
+    const StatsPlaces P = stats_places(frame.state, lay, frame.wall);
+    const float T = P.text_unit;
+    // A resize can leave the offset past the end of what now shows more of itself.
+    frame.state.history_scroll = P.scroll;
+    frame.out.emplace_back(PushClip{P.clip});
+
+    for (const FigureLine& f : P.figures) {
+        frame.out.emplace_back(text_in(f.rect, f.name, 0.8f * T, 500, faded(theme), HAlign::Left));
+        frame.out.emplace_back(text_in(f.rect, f.value, 0.9f * T, 700, theme.ink, HAlign::Right));
+    }
+
+    frame.out.emplace_back(
+        text_in(P.chart_title, stats_chart_title(), 0.85f * T, 700, theme.ink, HAlign::Left));
+    if (P.bars.empty()) {
+        TextElement t = text_in(P.chart_empty, stats_chart_empty_text(), 0.8f * T, 500,
+                                faded(theme), HAlign::Left);
+        t.wrap = true;
+        frame.out.emplace_back(std::move(t));
+    }
+    for (const PlacedBar& b : P.bars) {
+        frame.out.emplace_back(
+            text_in(b.label_box, b.label, 0.7f * T, 500, faded(theme), HAlign::Right));
+        const Color fill = b.range.latest ? theme.accent : theme.ink;
+        if (b.bar.w > 0) frame.out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
+        Rect count = b.count_box;
+        if (b.range.latest) {
+            // A triangle pointing at the latest solve's bar, before its count.
+            const float s = 0.5f * b.bar.h, cy = b.bar.y + b.bar.h / 2;
+            const Point tip[] = {
+                {count.x, cy}, {count.x + s, cy - s / 2}, {count.x + s, cy + s / 2}};
+            paint_polygon(frame.out, tip, theme.accent);
+            count.x += 1.3f * s;
+        }
+        frame.out.emplace_back(text_in(count, std::to_string(b.range.count), 0.75f * T, 700,
+                                       b.range.latest ? theme.accent : theme.ink, HAlign::Left));
+    }
+
+    frame.out.emplace_back(text_in(P.month_title, stats_month_title(P.month), 0.9f * T, 700,
+                                   theme.ink, HAlign::Center));
+    draw_arrow(frame, P.previous, true, P.has_previous);
+    draw_arrow(frame, P.next, false, P.has_next);
+    for (unsigned d = 0; d < P.weekday_boxes.size(); ++d) {
+        frame.out.emplace_back(text_in(P.weekday_boxes[d], stats_weekday_name(d),
+                                       std::min(0.65f * T, 0.3f * P.cell), 500, faded(theme),
+                                       HAlign::Center));
+    }
+    draw_streak_band(frame, P);
+    for (const PlacedDay& d : P.days) draw_day(frame, d, P.cell, P.text_unit);
+
+    frame.out.emplace_back(PopClip{});
+}
+
+Control stats_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall) {
+    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    const StatsPlaces P = stats_places(state, layout, wall);
+    if (!P.clip.contains(p)) return control::Nothing{};
+    if (P.previous.contains(p)) return control::CalendarStep{-1};
+    if (P.next.contains(p)) return control::CalendarStep{1};
+    for (const PlacedDay& d : P.days) {
+        if (d.cell.contains(p)) return control::CalendarDay{d.day.day};
+    }
+    return control::Nothing{};
+}
+
+float stats_max_scroll(const GameState& state, const Layout& layout, const Clock& wall) {
+    const StatsPlaces P = stats_places(state, layout, wall);
+    return std::max(P.content_height - P.panel.visible, 0.0f);
+}
+
+// The menu's statistics button: three rising bars on a button face.
+void draw_stats_button(std::vector<Element>& out, Rect r, const Theme& theme) {
+    draw_button_face(out, r, theme);
+    const float S = r.w, bar = 0.12f * S, base = r.y + 0.72f * S;
+    const float heights[] = {0.2f, 0.34f, 0.46f};
+    for (int i = 0; i < 3; ++i) {
+        const float h = heights[i] * S;
+        out.emplace_back(
+            BoxElement{Rect{r.x + 0.27f * S + static_cast<float>(i) * 0.17f * S, base - h, bar, h},
+                       theme.button_icon,
+                       0.04f * S,
+                       0,
+                       {}});
+    }
+}
+
+}  // namespace tallyrow

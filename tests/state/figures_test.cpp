@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "game/state/figures.hpp"
+#include "tests/state/fixtures.hpp"
+
+namespace tallyrow::test {
+namespace {
+
+// 1 December 2026, a Tuesday.
+constexpr uint64_t DEC_1 = 20788;
+constexpr uint32_t DEC_2026 = (2026 - 1970) * 12 + 11;
+
+Puzzle puzzle_with(std::size_t digits, uint8_t first) {
+    Puzzle p = p1234();
+    p.digits.assign(digits, 1);
+    p.digits[0] = first;
+    return p;
+}
+
+Entry timed(std::size_t digits, std::optional<float> time, double started = 0) {
+    Entry e = solved_entry(puzzle_with(digits, 1), 1);
+    e.time = time;
+    e.started = started;
+    return e;
+}
+
+Entry daily_entry(uint64_t day, bool solved, double started, std::optional<float> time = {}) {
+    Entry e =
+        solved ? solved_entry(daily_puzzle(day), 1, day) : skipped_entry(daily_puzzle(day), day);
+    e.started = started;
+    e.time = time;
+    return e;
+}
+
+TEST(Figures, FromHistoriesOfEveryShape) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> history;
+        std::optional<uint32_t> percent;
+        std::vector<DigitTimes> times;
+        std::vector<TimeRange> chart;
+    };
+    const Case cases[] = {
+        {"empty", {}, std::nullopt, {}, {}},
+        {"only skips", {skipped_entry(p1234()), skipped_entry(p427())}, 0, {}, {}},
+        {"untimed solves count but are not timed",
+         {timed(4, std::nullopt), skipped_entry(p1234()), timed(4, std::nullopt)},
+         67,
+         {},
+         {}},
+        {"medians per digit count, gaps in the chart kept, latest marked",
+         {timed(4, 12.0f), timed(5, 200.0f), timed(4, 75.0f), skipped_entry(p1234()),
+          timed(4, 30.5f), timed(4, std::nullopt)},
+         83,
+         {{4, 3, 12.0, 30.5}, {5, 1, 200.0, 200.0}},
+         {{10, 20, 1, false},
+          {20, 30, 0, false},
+          {30, 45, 1, true},
+          {45, 60, 0, false},
+          {60, 90, 1, false},
+          {90, 120, 0, false},
+          {120, 180, 0, false},
+          {180, 300, 1, false}}},
+        {"even count: the mean of the middle two; beyond two hours the range is open",
+         {timed(3, 10.0f), timed(3, 40.0f), timed(3, 20.0f), timed(3, 9000.0f)},
+         100,
+         {{3, 4, 10.0, 30.0}},
+         {{10, 20, 1, false},
+          {20, 30, 1, false},
+          {30, 45, 1, false},
+          {45, 60, 0, false},
+          {60, 90, 0, false},
+          {90, 120, 0, false},
+          {120, 180, 0, false},
+          {180, 300, 0, false},
+          {300, 600, 0, false},
+          {600, 1200, 0, false},
+          {1200, 1800, 0, false},
+          {1800, 3600, 0, false},
+          {3600, 7200, 0, false},
+          {7200, std::nullopt, 1, true}}},
+    };
+    ManualClock clock(DEC_1 * DAY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState s = game_on(p1234(), clock);
+        s.history = c.history;
+        const Figures f = figures_of(s, clock);
+        EXPECT_EQ(f.finished, c.history.size());
+        EXPECT_EQ(f.solved_percent(), c.percent);
+        EXPECT_EQ(f.times, c.times);
+        EXPECT_EQ(f.chart, c.chart);
+    }
+}
+
+TEST(Figures, CountersComeFromStatsAndTheDailyStreakAsShown) {
+    ManualClock clock((DEC_1 + 5) * DAY + 60);
+    GameState s = game_on(p1234(), clock);
+    s.stats = Stats{120, 4, 9, 3, 7, DEC_1 + 3};  // the daily streak lapsed yesterday
+    const Figures f = figures_of(s, clock);
+    EXPECT_EQ(f.solved_ever, 120u);
+    EXPECT_EQ(f.streak, 4u);
+    EXPECT_EQ(f.best_streak, 9u);
+    EXPECT_EQ(f.daily_streak, 0u);
+    EXPECT_EQ(f.best_daily_streak, 7u);
+}
+
+TEST(Figures, AFullHistory) {
+    ManualClock clock(DEC_1 * DAY);
+    GameState s = game_on(p1234(), clock);
+    for (std::size_t i = 0; i < HISTORY_LIMIT; ++i) {
+        if (i % 4 == 3) {
+            s.history.push_back(skipped_entry(p1234()));
+        } else {
+            s.history.push_back(timed(3 + i % 3, static_cast<float>(5 + i % 700)));
+        }
+    }
+    const Figures f = figures_of(s, clock);
+    EXPECT_EQ(f.finished, 1000u);
+    EXPECT_EQ(f.solved_in_history, 750u);
+    EXPECT_EQ(f.solved_percent(), 75u);
+    ASSERT_EQ(f.times.size(), 3u);
+    uint32_t charted = 0;
+    for (const TimeRange& r : f.chart) charted += r.count;
+    EXPECT_EQ(charted, 750u);
+    EXPECT_EQ(f.chart.front().from, 0.0);
+    EXPECT_EQ(f.chart.back().from, 600.0);
+    // The last entry is a skip; the latest solve took 5 + 998 % 700 = 303 seconds.
+    EXPECT_TRUE(f.chart[9].latest);
+    EXPECT_EQ(std::count_if(f.chart.begin(), f.chart.end(), [](auto& r) { return r.latest; }), 1);
+}
+
+// ---- Calendar ----
+
+TEST(Calendar, MonthsAcrossYearEndsStartOnTheRightWeekday) {
+    struct Case {
+        uint64_t day;
+        int year;
+        unsigned month, length, first_weekday;
+    };
+    const Case cases[] = {
+        {0, 1970, 1, 31, 3},            // a Thursday
+        {DEC_1 + 30, 2026, 12, 31, 1},  // 31 December 2026; the 1st is a Tuesday
+        {DEC_1 + 31, 2027, 1, 31, 4},   // 1 January 2027, a Friday
+        {21215 + 28, 2028, 2, 29, 1},   // 29 February 2028
+    };
+    ManualClock clock(DEC_1 * DAY);
+    GameState s = game_on(p1234(), clock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        const CalendarMonth m = calendar_month(s, month_of_day(c.day), clock);
+        EXPECT_EQ(m.year, c.year);
+        EXPECT_EQ(m.month, c.month);
+        ASSERT_EQ(m.days.size(), c.length);
+        EXPECT_EQ(m.days[0].weekday, c.first_weekday);
+        EXPECT_EQ(m.days.back().day - m.days[0].day + 1, c.length);
+    }
+}
+
+TEST(Calendar, DayStatesTodayAndTheStreakBand) {
+    const uint64_t today = DEC_1 + 20;
+    ManualClock clock(today * DAY + 3600);
+    GameState s = game_on(p1234(), clock);
+    s.history = {
+        daily_entry(DEC_1 + 2, true, (DEC_1 + 2) * DAY + 100, 24.0f),         // on the day
+        daily_entry(DEC_1 + 3, true, (DEC_1 + 3) * DAY + 86390, 20.0f),       // over midnight
+        daily_entry(DEC_1 + 4, false, (DEC_1 + 4) * DAY + 10),                // skipped
+        daily_entry(DEC_1 + 5, true, (DEC_1 + 9) * DAY, 40.0f),               // from the archive
+        daily_entry(DEC_1 + 6, false, (DEC_1 + 6) * DAY),                     // skipped, then
+        daily_entry(DEC_1 + 6, true, (DEC_1 + 6) * DAY + 600, std::nullopt),  // solved that day
+        daily_entry(DEC_1 + 18, true, (DEC_1 + 18) * DAY + 5, 30.0f),
+        daily_entry(DEC_1 + 19, true, (DEC_1 + 19) * DAY + 5, 30.0f),
+        daily_entry(today, true, today * DAY + 5, 30.0f),
+    };
+    s.stats.daily_streak = 3;
+    s.stats.last_daily = today;
+    const CalendarMonth m = calendar_month(s, DEC_2026, clock);
+    ASSERT_EQ(m.days.size(), 31u);
+    const auto at = [&](unsigned date) { return m.days[date - 1]; };
+    EXPECT_EQ(at(3).state, DayState::SolvedOnDay);
+    EXPECT_EQ(at(3).time, 24.0);
+    EXPECT_EQ(at(4).state, DayState::SolvedLater);
+    EXPECT_EQ(at(5).state, DayState::Skipped);
+    EXPECT_EQ(at(6).state, DayState::SolvedLater);
+    EXPECT_EQ(at(7).state, DayState::SolvedOnDay);
+    EXPECT_EQ(at(7).time, std::nullopt);
+    EXPECT_EQ(at(8).state, DayState::NotPlayed);
+    EXPECT_TRUE(at(21).today);
+    EXPECT_FALSE(at(20).today);
+    EXPECT_TRUE(at(22).later);
+    EXPECT_FALSE(at(21).later);
+    for (unsigned date = 1; date <= 31; ++date) {
+        EXPECT_EQ(at(date).in_streak, date >= 19 && date <= 21) << date;
+    }
+}
+
+TEST(Calendar, OldestMonthReachesDailyDaysBeforeTheOldestEntry) {
+    ManualClock clock((DEC_1 + 40) * DAY);  // January 2027
+    GameState s = game_on(p1234(), clock);
+    EXPECT_EQ(oldest_month(s, clock), DEC_2026 + 1);
+    s.history = {timed(4, 12.0f, (DEC_1 + 3) * DAY)};
+    EXPECT_EQ(oldest_month(s, clock), DEC_2026);
+    // Played in December, the daily puzzle of a day in March.
+    s.history.push_back(daily_entry(DEC_1 - 275, true, (DEC_1 + 5) * DAY, 30.0f));
+    EXPECT_EQ(oldest_month(s, clock), DEC_2026 - 9);
+}
+
+// ---- The archive ----
+
+GameState archive_game(const Clock& clock) {
+    GameState s = game_on(p1234(), clock);
+    s.stats = Stats{10, 2, 5, 4, 4, day_number(clock) - 1};
+    s.stats_open = true;
+    s.menu_open = true;
+    return s;
+}
+
+void solve(GameState& s, const Clock& clock) {
+    s.assign_row(s.puzzle.solution);
+    s.record_solve(clock);
+}
+
+TEST(Archive, APastDayOpensItsDailyAndSolvesItNeverAsADaily) {
+    const uint64_t today = DEC_1 + 20;
+    ManualClock clock(today * DAY + 3600);
+    GameState s = archive_game(clock);
+    const uint64_t day = DEC_1 + 2;
+    EXPECT_EQ(s.tap(control::CalendarDay{day}, clock), Outcome::PuzzleChanged);
+    EXPECT_TRUE(puzzles_match(s.puzzle, daily_puzzle(day)));
+    EXPECT_EQ(s.daily_of, day);
+    EXPECT_FALSE(s.stats_open);
+    EXPECT_FALSE(s.menu_open);
+    EXPECT_TRUE(s.history.empty());  // the untouched board was not filed
+
+    solve(s, clock);
+    EXPECT_EQ(s.stats.solved, 11u);
+    EXPECT_EQ(s.stats.streak, 3u);
+    EXPECT_EQ(s.stats.daily_streak, 4u);
+    EXPECT_EQ(s.stats.last_daily, today - 1);
+    ASSERT_EQ(s.history.size(), 1u);
+    EXPECT_EQ(s.history[0].daily, day);
+    EXPECT_EQ(calendar_month(s, DEC_2026, clock).days[2].state, DayState::SolvedLater);
+
+    // Opened again, the day shows its solve.
+    s.start_puzzle(p1234(), clock);
+    s.open_daily(day, clock);
+    EXPECT_EQ(s.phase, Phase::Solved);
+    EXPECT_EQ(s.daily_of, day);
+    EXPECT_EQ(s.history.size(), 1u);
+}
+
+TEST(Archive, TodayIsPlayTodayAndLaterDaysDoNothing) {
+    const uint64_t today = DEC_1 + 20;
+    ManualClock clock(today * DAY + 3600);
+    GameState s = archive_game(clock);
+    GameState expected = s;
+    expected.play_today(clock);
+    expected.stats_open = false;
+    EXPECT_EQ(s.tap(control::CalendarDay{today}, clock), Outcome::PuzzleChanged);
+    EXPECT_EQ(s, expected);
+
+    const GameState before = s = archive_game(clock);
+    EXPECT_EQ(s.tap(control::CalendarDay{today + 1}, clock), Outcome::Ignored);
+    EXPECT_EQ(s, before);
+}
+
+TEST(Archive, ATouchedBoardIsFiledAsALinkFilesIt) {
+    ManualClock clock((DEC_1 + 20) * DAY + 3600);
+    GameState s = archive_game(clock);
+    place(s, Op::Add, 1, clock);
+    GameState linked = s;
+    s.open_daily(DEC_1, clock);
+    linked.load_puzzle(daily_puzzle(DEC_1), std::nullopt, clock);
+    ASSERT_EQ(s.history.size(), 1u);
+    EXPECT_EQ(s.history, linked.history);
+    EXPECT_TRUE(s.history[0].is_skipped());
+    EXPECT_EQ(s.stats, linked.stats);
+    EXPECT_EQ(s.stats.streak, 2u);
+}
+
+TEST(Archive, TheCalendarMovesBetweenTheOldestEntryAndThisMonth) {
+    ManualClock clock((DEC_1 + 40) * DAY);  // January 2027
+    GameState s = archive_game(clock);
+    s.history = {daily_entry(DEC_1 - 30, false, (DEC_1 - 30) * DAY)};  // 1 November 2026
+    s.stats_open = false;
+    s.tap(control::MenuItem{control::MenuChoice::Statistics}, clock);
+    EXPECT_TRUE(s.stats_open);
+    EXPECT_EQ(s.calendar_month, DEC_2026 + 1);
+    EXPECT_EQ(s.tap(control::CalendarStep{1}, clock), Outcome::Ignored);
+    EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
+    EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
+    EXPECT_EQ(s.calendar_month, DEC_2026 - 1);
+    EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Ignored);
+    EXPECT_EQ(s.tap(control::HeaderButton{0}, clock), Outcome::Redraw);
+    EXPECT_FALSE(s.stats_open);
+    EXPECT_TRUE(s.menu_open);  // back to the menu it came from
+}
+
+}  // namespace
+}  // namespace tallyrow::test
