@@ -14,6 +14,7 @@
 
 #include "desktop/app.hpp"
 #include "desktop/game_port.hpp"
+#include "desktop/language.hpp"
 #include "game/store/filestore.hpp"
 #include "game/store/host.hpp"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     install_logging();
+    tallyrow::choose_language(tallyrow::catalogue_dir());
     // Under a file-size limit a save that crosses it must fail like any other save, with a
     // warning, instead of killing the game mid-play.
     std::signal(SIGXFSZ, SIG_IGN);

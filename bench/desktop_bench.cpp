@@ -1,6 +1,7 @@
 // Painting time of one frame with the desktop painter into an image the size of the window:
 // the demo scene, the board, the board mid-drag (take-out zone shown, blocks gliding), and the
 // history panel, at 430 × 860 and 1920 × 1080. Also the whole frame: GameView::draw and paint.
+// In the environment's language, as the game: LANG=de_DE.UTF-8 desktop_bench paints German texts.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "desktop/demo.hpp"
 #include "desktop/fonts.hpp"
 #include "desktop/game_port.hpp"
+#include "desktop/language.hpp"
 #include "desktop/painter.hpp"
 #include "desktop/samples.hpp"
 #include "game/store/host.hpp"
@@ -90,6 +92,7 @@ BENCHMARK(BM_DrawAndPaint<DRAG>) SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
+    tallyrow::choose_language(tallyrow::catalogue_dir());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     tallyrow::register_fonts_or_log();

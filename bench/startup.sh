@@ -6,25 +6,33 @@
 # the start, with its proportional and its private anonymous share. Runs alternate between the
 # two programs (and their order alternates), after one discarded warm-up run of each.
 #
-#   bench/startup.sh [--runs N] [--tallyrow PATH]
+#   bench/startup.sh [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH]
 #
 # Default PATH: the release build in build/release (cmake --preset release). Both programs get the
 # same fresh HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR and one D-Bus session bus, as on a desktop
 # (without a session bus GLib spends seconds trying to start one, which no desktop does).
+# --lang sets LANG for both (for example de_DE.UTF-8: Tallyrow then starts in German, from its
+# catalogues, whether or not that locale was generated); without it they run with LANG=C.UTF-8.
+# --peer runs another program in Keen's place, for example an earlier build of Tallyrow (its
+# figures are then in the Keen column).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 runs=11
+lang=C.UTF-8
+peer=""
 tallyrow="$here/../build/release/app/tallyrow"
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --tallyrow) tallyrow="$2"; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--tallyrow PATH]" >&2; exit 2 ;;
+    --lang) lang="$2"; shift 2 ;;
+    --peer) peer="$2"; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH]" >&2; exit 2 ;;
   esac
 done
 [ -x "$tallyrow" ] || { echo "startup: no Tallyrow program at $tallyrow (build the release preset)" >&2; exit 1; }
-keen=/usr/games/sgt-keen
+keen="${peer:-/usr/games/sgt-keen}"
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -59,9 +67,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 display=":$(head -n1 "$work/display")"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "tallyrow: $tallyrow"
+echo "tallyrow: $tallyrow (LANG=$lang)"
 echo "keen:     $keen ($(dpkg-query -W -f='${Version}' sgt-puzzles))"
 
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG="$lang"
 export DISPLAY="$display" HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
 export PROBE="$probe" TALLYROW="$tallyrow" KEEN="$keen" RUNS="$runs" OUT="$work/runs.txt"
 dbus-run-session -- bash -c '
@@ -95,7 +105,7 @@ def col(name, k):
     return [x / 1024 for x in v] if k.endswith("kib") else v
 print()
 for name in ("tallyrow", "keen"):
-    print(f"{name} runs:", " ".join(f"{r['painted_ms']:.0f}" for r in rows.get(name, [])), "(painted, ms)")
+    print(f"{name} runs:", " ".join(f"{r.get('painted_ms', -1):.0f}" for r in rows.get(name, [])), "(painted, ms)")
 print()
 print(f"{'median of ' + str(len(rows.get('tallyrow', []))) + ' runs':32} {'Tallyrow':>9} {'Keen':>9} {'ratio':>6}")
 for k, label in keys:

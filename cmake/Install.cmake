@@ -23,10 +23,32 @@ if(NOT tallyrow_release_version STREQUAL PROJECT_VERSION)
                   "the project version is ${PROJECT_VERSION}; add a <release> for it")
 endif()
 
+# The desktop entry and the metainfo carry their texts in every language of po/: msgfmt merges
+# the catalogues into the English files (the metainfo through the ITS rules appstream installs).
 configure_file("${tallyrow_data_in}/tallyrow.desktop.in"
-               "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop" @ONLY)
+               "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" @ONLY)
 configure_file("${tallyrow_data_in}/tallyrow.metainfo.xml.in"
-               "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml" @ONLY)
+               "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" @ONLY)
+set(tallyrow_po_files "${PROJECT_SOURCE_DIR}/po/LINGUAS")
+foreach(lang IN LISTS TALLYROW_LANGUAGES)
+  list(APPEND tallyrow_po_files "${PROJECT_SOURCE_DIR}/po/${lang}.po")
+endforeach()
+add_custom_command(
+  OUTPUT "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
+  COMMAND "${TALLYROW_MSGFMT}" --desktop -d "${PROJECT_SOURCE_DIR}/po"
+          --template "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop"
+          --output-file "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
+  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" ${tallyrow_po_files}
+  COMMENT "Translating the desktop entry"
+  VERBATIM)
+add_custom_command(
+  OUTPUT "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
+  COMMAND "${TALLYROW_MSGFMT}" --xml -d "${PROJECT_SOURCE_DIR}/po"
+          --template "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml"
+          --output-file "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
+  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" ${tallyrow_po_files}
+  COMMENT "Translating the metainfo"
+  VERBATIM)
 configure_file("${tallyrow_data_in}/tallyrow.6.in" "${tallyrow_data_out}/tallyrow.6" @ONLY)
 
 # Manual pages are installed compressed; -n keeps the name and time out, so the file is reproducible.
@@ -36,7 +58,9 @@ add_custom_command(
   DEPENDS "${tallyrow_data_out}/tallyrow.6"
   COMMENT "Compressing the manual page"
   VERBATIM)
-set(tallyrow_data_files "${tallyrow_data_out}/tallyrow.6.gz")
+set(tallyrow_data_files "${tallyrow_data_out}/tallyrow.6.gz"
+    "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
+    "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml")
 
 # Launchers that cannot scale SVG take PNGs; they are rendered from the scalable icon.
 set(TALLYROW_ICON_SIZES 16 24 32 48 64 128 256 512)
@@ -106,6 +130,12 @@ add_custom_command(
 list(APPEND tallyrow_data_files "${tallyrow_data_out}/changelog.gz")
 
 add_custom_target(tallyrow_data ALL DEPENDS ${tallyrow_data_files})
+# A game built alone (scripts/run) and the renderer find their catalogues in the build tree.
+foreach(program tallyrow tallyrow-render)
+  if(TARGET ${program})
+    add_dependencies(${program} tallyrow_catalogues)
+  endif()
+endforeach()
 
 # Games go to games/ beside bin/ (/usr/games in the package), which PATH holds on Debian.
 set(TALLYROW_INSTALL_GAMESDIR games CACHE STRING "Where the tallyrow program is installed, under the prefix")

@@ -1,12 +1,14 @@
 // tallyrow-render: draws the game with the window's painter into a PNG, without a display.
 //   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--time SECONDS]
 //                   [--scene board|solved|drag|menu|help|settings|history|stats|demo|icons]
-//                   [--data DIR [--link LINK]] [--keys KEYS] --out FILE.png
+//                   [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png
 // --data draws the game stored in a data directory (as the game would start from it) instead of
 // a sample scene; --time is how long after the first frame the picture is taken (animations);
 // --keys presses keys after the first frame, comma-separated: tab, shift+tab, left, right, up,
 // down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma"),
 // each after "shift+", "ctrl+" or both ("ctrl+shift+?").
+// --language draws in that language from the build's catalogues (de, pt_BR, …); without it the
+// picture is English whatever the environment says.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "desktop/demo.hpp"
 #include "desktop/fonts.hpp"
 #include "desktop/game_port.hpp"
+#include "desktop/language.hpp"
 #include "desktop/painter.hpp"
 #include "desktop/samples.hpp"
 #include "game/store/filestore.hpp"
@@ -32,7 +35,7 @@ int usage() {
         "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
         "         [--time SECONDS] [--scene "
         "board|solved|drag|menu|help|settings|history|stats|demo|icons]\n"
-        "         [--data DIR [--link LINK]] [--keys KEYS] --out FILE.png\n",
+        "         [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png\n",
         stderr);
     return 2;
 }
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> link;
     std::string keys;
     std::string out;
+    std::string language;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -115,12 +119,19 @@ int main(int argc, char** argv) {
             keys = value;
         else if (arg == "--out")
             out = value;
+        else if (arg == "--language")
+            language = value;
         else
             return usage();
     }
     if (out.empty() || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
         !(scale > 0 && scale <= 8) || !(time >= 0 && time < 3600)) {
         return usage();
+    }
+    if (!language.empty()) {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LANGUAGE", language.c_str(), 1);
+        choose_language(catalogue_dir());
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

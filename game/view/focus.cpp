@@ -102,7 +102,7 @@ std::vector<Node> GameView::build_nodes() const {
     if (notice_until_) {
         Node notice;
         notice.role = NodeRole::Notice;
-        notice.name = "Link copied";
+        notice.name = tr("Link copied");
         notice.id = "notice";
         notice.rect = copy_notice_box(layout);
         notice.group = list.empty() ? 0 : list.back().group + 1;

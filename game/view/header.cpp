@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -53,8 +55,8 @@ void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
     draw_count_badge(out, badge, skipped, theme.operator_block, theme.window, theme.window);
 }
 
-void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill, Color border,
-                      Color text) {
+void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill,
+                      Color border, Color text) {
     const float D = badge.w;
     out.emplace_back(BoxElement{badge, fill, D / 2, 0.08f * D, border});
     TextElement n;
@@ -93,6 +95,26 @@ std::optional<std::size_t> board_header_button_at(Point p, const GameState& stat
     return std::nullopt;
 }
 
+namespace {
+
+// Characters, not bytes: a translation's letters may take two bytes each.
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+std::string solved_count_text(uint64_t solved) {
+    // TRANSLATORS: how many puzzles the player has solved, at the top of the board.
+    return fill(tr_plural("{1} solved", "{1} solved", solved), {std::to_string(solved)});
+}
+
+std::string streak_text(uint64_t streak) {
+    // TRANSLATORS: puzzles solved in a row without skipping, under the solved count.
+    return fill(tr_plural("streak of {1}", "streak of {1}", streak), {std::to_string(streak)});
+}
+
 void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme) {
     const float S = layout.header_size();
@@ -101,14 +123,14 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
     std::vector<TextElement> lines;
     if (state.stats.solved != 0) {
-        std::string text = std::to_string(state.stats.solved) + " solved";
-        const float c = static_cast<float>(text.size());
+        std::string text = solved_count_text(state.stats.solved);
+        const float c = static_cast<float>(characters(text));
         lines.push_back(status_line(
             std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
     }
     if (state.stats.streak > 1) {
-        std::string text = "streak of " + std::to_string(state.stats.streak);
-        const float c = static_cast<float>(text.size());
+        std::string text = streak_text(state.stats.streak);
+        const float c = static_cast<float>(characters(text));
         lines.push_back(status_line(
             std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
     }

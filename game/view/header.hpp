@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/state/state.hpp"
@@ -18,8 +19,8 @@ void draw_button_face(std::vector<Element>& out, Rect r, const Theme& theme);
 void draw_icon_button(std::vector<Element>& out, Rect r, int icon, const Theme& theme);
 
 // A count in bold in a round badge of diameter badge.w, with a border of 0.08 of it.
-void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill, Color border,
-                      Color text);
+void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Color fill,
+                      Color border, Color text);
 // The history button: three bars and, with skipped entries, a badge with their count.
 void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
                          const Theme& theme);
@@ -34,6 +35,10 @@ void draw_board_header(std::vector<Element>& out, const GameState& state, const 
 // The drawn board header button under `p`, edges included.
 std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
                                                   const Layout& layout);
+
+// The status texts in words, as drawn and as named: "12 solved", "streak of 3".
+std::string solved_count_text(uint64_t solved);
+std::string streak_text(uint64_t streak);
 
 // The solve count and the streak at the top left of the board.
 void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,

@@ -1,7 +1,9 @@
 #include "game/view/label.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "game/view/shapes.hpp"
 
@@ -50,6 +52,51 @@ void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> r
         x += w + 0.2f * style.size;
     }
     if (grouped) out.emplace_back(PopOpacity{});
+}
+
+float size_to_fit(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
+                  float width) {
+    const float wide = measure.width(text, size, weight);
+    if (wide <= width || !(wide > 0) || !(width > 0)) return size;
+    // Widths grow with the size, a hair unevenly through hinting: step down until it fits.
+    float fitted = size * width / wide;
+    for (int i = 0; i < 8 && measure.width(text, fitted, weight) > width; ++i) fitted *= 0.98f;
+    return fitted;
+}
+
+namespace {
+
+// Lines the text takes when broken at its spaces (no-break spaces hold) to lines of `width`.
+int wrapped_lines(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
+                  float width) {
+    int lines = 1;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && measure.width(longer, size, weight) > width) {
+            ++lines;
+            longer = word;
+        }
+        line = std::move(longer);
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+float size_to_fit_wrapped(const TextMeasure& measure, std::string_view text, float size,
+                          uint16_t weight, float line_ratio, float width, float height) {
+    float fitted = size;
+    for (int i = 0; i < 24; ++i) {
+        const int lines = wrapped_lines(measure, text, fitted, weight, width);
+        if (static_cast<float>(lines) * line_ratio * fitted <= height) break;
+        fitted *= 0.94f;
+    }
+    return fitted;
 }
 
 std::string time_text(double seconds) {

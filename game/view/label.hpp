@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/view/scene.hpp"
@@ -35,6 +36,16 @@ float label_width(std::span<const LabelRun> runs, const LabelStyle& style,
 // The runs centred horizontally and vertically in `box`, each text in a line of 1.2 × size.
 void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> runs,
                 const LabelStyle& style, const TextMeasure& measure);
+
+// The size, at most `size`, at which `text` fits `width` on one line: `size` itself when it fits.
+// Texts in another language can be longer than the English the boxes were made for.
+float size_to_fit(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
+                  float width);
+
+// The size, at most `size`, at which `text` wrapped at its spaces into lines of
+// line_ratio × size fits a box of `width` × `height`: `size` itself when it fits.
+float size_to_fit_wrapped(const TextMeasure& measure, std::string_view text, float size,
+                          uint16_t weight, float line_ratio, float width, float height);
 
 // "{}:{:02}" of the seconds rounded half away from zero; negative or non-finite times read 0.
 std::string time_text(double seconds);

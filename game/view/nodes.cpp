@@ -88,7 +88,8 @@ void open_screen(NodeList& list, const Layout& layout, std::string id) {
 
 std::string number_in_words(int64_t value) {
     if (value >= 0) return std::to_string(value);
-    return "minus " + std::to_string(0 - static_cast<uint64_t>(value));
+    return fill(tr_context("negative number", "minus {1}"),
+                {std::to_string(0 - static_cast<uint64_t>(value))});
 }
 
 // The box of the status texts and panel titles at the top left.
@@ -137,13 +138,13 @@ class Sentence {
 const char* operator_name(Op op) {
     switch (op) {
         case Op::Mul:
-            return "times";
+            return tr_context("operator", "times").data();
         case Op::Div:
-            return "divided by";
+            return tr_context("operator", "divided by").data();
         case Op::Add:
-            return "plus";
+            return tr_context("operator", "plus").data();
         case Op::Sub:
-            return "minus";
+            return tr_context("operator", "minus").data();
     }
     return "";
 }
@@ -247,24 +248,16 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     const auto box = [&](std::size_t i) { return i < boxes.size() ? boxes[i] : status; };
     std::size_t line = 0;
     if (state.stats.solved != 0) {
-        list.text("solved",
-                  fill(tr_plural("{1} solved", "{1} solved",
-                                 static_cast<unsigned long>(state.stats.solved)),
-                       {std::to_string(state.stats.solved)}),
-                  box(line++));
+        list.text("solved", solved_count_text(state.stats.solved), box(line++));
     }
     if (state.stats.streak > 1) {
-        list.text("streak",
-                  fill(tr_plural("streak of {1}", "streak of {1}",
-                                 static_cast<unsigned long>(state.stats.streak)),
-                       {std::to_string(state.stats.streak)}),
-                  box(line++));
+        list.text("streak", streak_text(state.stats.streak), box(line++));
     }
     list.next_group();
 
     // Left to right, as they stand: menu, share, history, skip.
-    static constexpr std::array<const char*, 4> HEADER_NAMES = {"Skip puzzle", "History", "Share",
-                                                                "Menu"};
+    static constexpr std::array<const char*, 4> HEADER_NAMES = {
+        tr_mark("Skip puzzle"), tr_mark("History"), tr_mark("Share"), tr_mark("Menu")};
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
         if (!board_header_button_shown(state, i)) continue;
         list.control(NodeRole::Button, std::string(tr(HEADER_NAMES[i])), layout.header_buttons[i],
@@ -351,13 +344,14 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
     list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
                  control::MenuMain{});
     list.next_group();
-    static constexpr std::array<const char*, 4> NAMES = {"How to play", "Settings", "History",
-                                                         "Statistics"};
+    static constexpr std::array<const char*, 4> NAMES = {
+        tr_mark("How to play"), tr_mark("Settings"), tr_mark("History"), tr_mark("Statistics")};
     static constexpr std::array<control::MenuChoice, 4> CHOICES = {
         control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
         control::MenuChoice::Statistics};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
-        list.control(NodeRole::Button, NAMES[i], g.items[i], control::MenuItem{CHOICES[i]});
+        list.control(NodeRole::Button, std::string(tr(NAMES[i])), g.items[i],
+                     control::MenuItem{CHOICES[i]});
     }
     return list.take();
 }
@@ -382,9 +376,9 @@ namespace {
 
 std::string bound_in_words(const Settings& settings, bool upper) {
     const std::optional<int64_t>& bound = upper ? settings.target_max : settings.target_min;
-    const char* which = upper ? "largest answer" : "smallest answer";
-    if (!bound) return std::string("no ") + which;
-    return std::string(which) + " " + number_in_words(*bound);
+    if (!bound) return std::string(upper ? tr("no largest answer") : tr("no smallest answer"));
+    return fill(upper ? tr("largest answer {1}") : tr("smallest answer {1}"),
+                {number_in_words(*bound)});
 }
 
 }  // namespace
@@ -445,9 +439,9 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
                     const SettingsItemState s = item_state(i);
                     const std::string count = std::to_string(s.count);
                     std::string name =
-                        s.count == 0
-                            ? fill(tr("{1}, off"), {operator_name(OPERATOR_ORDER[i])})
-                            : fill(tr("{1}, up to {2}"), {operator_name(OPERATOR_ORDER[i]), count});
+                        s.count == 0 ? fill(tr("{1}, off"), {operator_name(OPERATOR_ORDER[i])})
+                                     : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
+                                            {operator_name(OPERATOR_ORDER[i]), count});
                     clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)));
                 }
                 break;
@@ -511,10 +505,11 @@ std::string entry_in_words(const Entry& entry) {
         for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
         words = row_in_words(digits);
     }
-    words += " equals " + number_in_words(entry.puzzle.target);
-    if (entry.daily) words += ", daily puzzle";
+    words = fill(tr("{1} equals {2}"), {words, number_in_words(entry.puzzle.target)});
+    if (entry.daily) words.append(", ").append(tr("daily puzzle"));
     if (entry.time) words += ", " + time_text(*entry.time);
-    if (entry.is_skipped()) words += ", skipped, Retry";
+    if (entry.is_skipped())
+        words.append(", ").append(tr("skipped")).append(", ").append(tr("Retry"));
     return words;
 }
 
@@ -560,7 +555,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         list.next_group();
         list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
                      control::ClearDialog{control::DialogButton::Cancel});
-        list.control(NodeRole::Button, std::string(tr("Clear")), d.clear,
+        list.control(NodeRole::Button, std::string(tr_context("history", "Clear")), d.clear,
                      control::ClearDialog{control::DialogButton::Clear});
         return list.take();
     }
@@ -640,11 +635,8 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                 place(*node);
                 break;
             case HistoryItem::Kind::RunHeader:
-                node = &list.text("run " + std::to_string(position),
-                                  fill(tr_plural("Streak of {1}", "Streak of {1}",
-                                                 static_cast<unsigned long>(item.value)),
-                                       {std::to_string(item.value)}),
-                                  row);
+                node =
+                    &list.text("run " + std::to_string(position), run_header_text(item.value), row);
                 node->heading = true;
                 break;
             case HistoryItem::Kind::Empty:

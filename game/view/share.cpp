@@ -3,6 +3,7 @@
 #include "core/code.hpp"
 #include "game/view/label.hpp"
 #include "game/view/screens.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -24,7 +25,7 @@ void draw_copy_notice(std::vector<Element>& out, const Layout& layout, const The
     const float T = layout.text_unit;
     TextElement notice;
     notice.box = copy_notice_box(layout);
-    notice.text = "Link copied";
+    notice.text = tr("Link copied");
     notice.size = T;
     notice.line_height = 1.2f * T;
     notice.color = Color{theme.ink.rgb, theme.label_opacity(0.8f)};

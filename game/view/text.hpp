@@ -11,7 +11,7 @@ namespace tallyrow {
 // byte. The catalogues are gettext's (domain "tallyrow"); binding the domain and choosing the
 // language is the program's business at start-up, not the view's.
 //
-// xgettext finds the texts by these names: tr, tr_plural:1,2, tr_context:1c,2.
+// xgettext finds the texts by these names: tr, tr_plural:1,2, tr_context:1c,2, tr_mark.
 
 inline constexpr const char* TEXT_DOMAIN = "tallyrow";
 
@@ -24,6 +24,11 @@ std::string_view tr_plural(const char* singular, const char* plural, unsigned lo
 
 // Where one English text has two meanings, the context tells the translator which is meant.
 std::string_view tr_context(const char* context, const char* english);
+
+// Marks a text for the catalogue where it stands in a table, to be looked up later with tr().
+constexpr const char* tr_mark(const char* english) {
+    return english;
+}
 
 // The pattern with "{1}", "{2}", … replaced by the arguments in that order of numbers, so that a
 // translation can put them in its own order. A placeholder with no argument stays as it is.

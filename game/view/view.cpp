@@ -11,6 +11,7 @@
 #include "game/view/header.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/shortcuts.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -118,7 +119,7 @@ Frame GameView::draw(float width, float height, double now) {
 }
 
 std::optional<std::string> GameView::notice(double now) const {
-    if (notice_until_ && now < *notice_until_) return std::string("Link copied");
+    if (notice_until_ && now < *notice_until_) return std::string(tr("Link copied"));
     return std::nullopt;
 }
 

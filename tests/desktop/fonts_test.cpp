@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -150,6 +151,37 @@ TEST(FontsTest, TheBundledFacesHoldEveryCharacterTheScreensDraw) {
     }
 }
 
+// Every character the catalogues translate into: the translations' letters, quotation marks and
+// spaces (the English of the msgid lines is drawn above).
+TEST(FontsTest, TheBundledFacesHoldEveryCharacterOfTheTranslations) {
+    std::set<char32_t> characters;
+    std::ifstream languages(std::string(TALLYROW_SOURCE_DIR) + "/po/LINGUAS");
+    std::string lang;
+    int catalogues = 0;
+    while (languages >> lang) {
+        std::ifstream po(std::string(TALLYROW_SOURCE_DIR) + "/po/" + lang + ".po");
+        ASSERT_TRUE(po) << lang;
+        ++catalogues;
+        for (std::string line; std::getline(po, line);) {
+            if (line.empty() || line[0] == '#' || line.starts_with("msgid")) continue;
+            for (const char32_t c : QString::fromStdString(line).toStdU32String()) {
+                characters.insert(c);
+            }
+        }
+    }
+    EXPECT_GE(catalogues, 10);
+    EXPECT_TRUE(characters.count(U'ł') && characters.count(U'ř') && characters.count(U'ж') &&
+                characters.count(U'ї'));
+    for (const char* weight : WEIGHTS) {
+        const QRawFont face(bundled_face(weight), 20);
+        ASSERT_TRUE(face.isValid()) << weight;
+        for (const char32_t c : characters) {
+            EXPECT_TRUE(face.supportsCharacter(c))
+                << weight << " lacks U+" << std::hex << static_cast<uint32_t>(c);
+        }
+    }
+}
+
 TEST(FontsTest, TheBundledGlyphsAreDebiansInter) {
     for (const char* weight : WEIGHTS) {
         const QByteArray full = debian_face(weight);
@@ -166,6 +198,9 @@ TEST(FontsTest, TheBundledGlyphsAreDebiansInter) {
         int compared = 0;
         for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x7E},
                                           {0xA0, 0xFF},
+                                          {0x100, 0x17F},
+                                          {0x400, 0x45F},
+                                          {0x490, 0x491},
                                           {0x2000, 0x206F},
                                           {0x2190, 0x21FF},
                                           {0x2200, 0x22FF}}) {

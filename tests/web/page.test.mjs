@@ -353,3 +353,46 @@ test("the page carries the game's own fonts and icon, and names this version's p
     assert.ok(packages.length > 0);
     for (const v of packages) assert.equal(v, version, "the install commands name this version");
 });
+
+test("a German browser gets the page in German from the game's catalogues", async () => {
+    const german_profile = await fs.mkdtemp(path.join(os.tmpdir(), "tallyrow-chromium-de-"));
+    const german = await chromium.launchPersistentContext(german_profile, {
+        executablePath: browser_path,
+        headless: true,
+        chromiumSandbox: false,
+        args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"],
+        viewport: { width: 430, height: 860 },
+        locale: "de-DE",
+    });
+    await german.route("**/*", (route) =>
+        route.request().url().startsWith(origin + "/") ? route.continue() : route.abort());
+    try {
+        const page = await german.newPage();
+        const errors = [];
+        page.on("pageerror", (e) => errors.push(e.message));
+        await page.goto(`${origin}/#NDI3MT0zNX40Mg`, { waitUntil: "load" });
+        await page.evaluate(() => document.fonts.ready);
+        await shot(page, "puzzle-de");
+        assert.equal(await page.getAttribute("html", "lang"), "de");
+        assert.equal(await page.textContent("#puzzle h1"), "Ein Rätsel für dich");
+        assert.equal(await page.textContent(".open"), "In Tallyrow öffnen");
+        assert.equal(await page.textContent(".lead .beat"), " Die zu schlagende Zeit ist 0:42.");
+        assert.equal(await page.getAttribute(".challenge .marker", "aria-label"), "zu schlagende Zeit");
+        // The game's own texts are the same in the page: one catalogue for both.
+        await page.goto(`${origin}/`, { waitUntil: "load" });
+        assert.equal(await page.textContent("#about h1"), "Ein Rechenrätsel für den Linux-Desktop");
+        assert.ok((await page.$$eval("#about li", (es) => es.map((e) => e.textContent)))
+            .includes("Ein Tagesrätsel, für alle dasselbe, mit einer täglichen Serie"));
+        assert.ok((await page.$$eval("figcaption", (es) => es.map((e) => e.textContent))).includes("Spielanleitung"));
+        await shot(page, "about-de");
+        const picked = await page.evaluate(() => {
+            const { pick_language } = window.tallyrow_i18n;
+            return [["de-AT"], ["pt"], ["pt-BR"], ["en-GB", "de"], ["xx", "pl"], ["xx"]].map((l) => pick_language(l));
+        });
+        assert.deepEqual(picked, ["de", "pt_BR", "pt_BR", null, "pl", null]);
+        assert.deepEqual(errors, []);
+    } finally {
+        await german.close();
+        await fs.rm(german_profile, { recursive: true, force: true });
+    }
+});

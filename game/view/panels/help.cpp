@@ -7,6 +7,7 @@
 #include "game/view/board.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
+#include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/text.hpp"
@@ -18,11 +19,11 @@ namespace {
 // No-break spaces (U+00A0) keep the operators, "4 2" and the sum each on one line when a
 // sentence wraps; they look like the plain spaces around them.
 constexpr std::array<const char*, HELP_ROWS> SENTENCES = {
-    "Make the row of digits equal the number after the sign.",
-    "Drag +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 down into the gaps. "
-    "Drag one back up to take it out.",
-    "Digits side by side join into one number: 4\u00A02 makes 42.",
-    "When the row adds up, the sign turns green: 42\u00A0\u2212\u00A07\u00A0=\u00A035.",
+    tr_mark("Make the row of digits equal the number after the sign."),
+    tr_mark("Drag +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 down into the gaps. "
+            "Drag one back up to take it out."),
+    tr_mark("Digits side by side join into one number: 4\u00A02 makes 42."),
+    tr_mark("When the row adds up, the sign turns green: 42\u00A0\u2212\u00A07\u00A0=\u00A035."),
 };
 
 // The moments of the cycle: the blocks move from MOVE_FROM for MOVE_SECONDS, and the last
@@ -118,7 +119,7 @@ void draw_title(ScreenFrame& frame) {
     const float x = lay.side_left + 0.4f * lay.header_size();
     const float room = std::max(lay.header_buttons[3].x - x - lay.gap, 0.0f);
     TextElement title;
-    title.text = "How to play";
+    title.text = tr("How to play");
     title.size = std::min(lay.text_unit, room / 6.6f);
     title.line_height = 1.2f * title.size;
     // The measured text may be a hair wider than the room the size was chosen for: never wrap it.
@@ -156,10 +157,13 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         const HelpBand band = help_band(lay, row);
-        const float s = band.text_size;
         TextElement sentence;
         sentence.box = band.sentence;
-        sentence.text = SENTENCES[row];
+        sentence.text = tr(SENTENCES[row]);
+        // A longer language takes a smaller size rather than a line more than the band has.
+        const float s =
+            size_to_fit_wrapped(frame.measure, sentence.text, band.text_size, sentence.weight, 1.3f,
+                                band.sentence.w, band.sentence.h);
         sentence.size = s;
         sentence.line_height = 1.3f * s;
         sentence.color = frame.theme.ink;
@@ -192,7 +196,9 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     TextElement hint;
     hint.box = hint_box;
     hint.text = std::string(help_shortcuts_line());
-    hint.size = hint_box.h / 1.3f;
+    // A longer sentence in another language shrinks to keep a margin at the window's edges.
+    hint.size = size_to_fit(frame.measure, hint.text, hint_box.h / 1.3f, hint.weight,
+                            0.96f * hint_box.w);
     hint.line_height = hint_box.h;
     hint.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};
     frame.out.emplace_back(std::move(hint));
@@ -208,7 +214,7 @@ Control help_control_at(Point p, const GameState&, const Layout& layout) {
 namespace tallyrow {
 
 std::string_view help_sentence(std::size_t row) {
-    return row < SENTENCES.size() ? SENTENCES[row] : std::string_view();
+    return row < SENTENCES.size() ? tr(SENTENCES[row]) : std::string_view();
 }
 
 std::string_view help_shortcuts_line() {

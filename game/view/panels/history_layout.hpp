@@ -13,6 +13,7 @@
 #include "game/state/state.hpp"
 #include "game/view/layout.hpp"
 #include "game/view/scene.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -59,8 +60,9 @@ struct ClearDialogGeometry {
 
 ClearDialogGeometry clear_dialog_geometry(const Layout& layout);
 
-inline constexpr const char* CLEAR_DIALOG_TITLE = "Clear your history?";
-inline constexpr const char* CLEAR_DIALOG_NOTE = "This week's daily puzzles stay.";
+// English keys: shown through tr().
+inline constexpr const char* CLEAR_DIALOG_TITLE = tr_mark("Clear your history?");
+inline constexpr const char* CLEAR_DIALOG_NOTE = tr_mark("This week's daily puzzles stay.");
 
 // The focus ring of an entry row's controls, as its outer box: around the share glyph for the
 // share area (the glyph stands at the area's left edge, the rest of the area is empty), and for
@@ -73,5 +75,7 @@ std::optional<Rect> history_entry_ring(const control::HistoryListItem& item, Rec
 std::string_view history_tab_name(std::size_t filter);
 // The line under the daily badge: "Today", the daily streak as shown and the best one.
 std::string history_today_text(const GameState& state, uint32_t shown);
+// The title of a run of solves: "Streak of 4".
+std::string run_header_text(std::size_t length);
 
 }  // namespace tallyrow

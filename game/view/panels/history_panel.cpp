@@ -11,13 +11,22 @@
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
 namespace {
 
-constexpr const char* TAB_NAMES[] = {"All", "Solved", "Skipped"};
+constexpr const char* TAB_NAMES[] = {tr_mark("All"), tr_mark("Solved"), tr_mark("Skipped")};
 constexpr const char* MIDDLE_DOT = "\u00B7";
+
+// The size for a one-line text in a box `width` wide: `size` when it fits, else one that leaves
+// a little room at the sides (a longer language than the English the box was made for).
+float fitting_size(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
+                   float width) {
+    if (measure.width(text, size, weight) <= width) return size;
+    return size_to_fit(measure, text, size, weight, 0.9f * width);
+}
 
 // Edge of the share glyph; the share area is a little over twice as wide.
 float glyph_edge(const Layout& layout) {
@@ -59,14 +68,17 @@ void draw_left_label(std::vector<Element>& out, float x, Rect row, std::span<con
 }
 
 std::string today_text(const GameState& state, uint32_t shown) {
-    std::string text = "Today";
+    std::string text(tr("Today"));
     if (shown > 0) {
-        text += std::string(" ") + MIDDLE_DOT + " " + std::to_string(shown) +
-                (shown == 1 ? " day" : " days") + " in a row";
+        text += std::string(" ") + MIDDLE_DOT + " " +
+                fill(tr_plural("{1} day in a row", "{1} days in a row", shown),
+                     {std::to_string(shown)});
     }
     if (state.stats.best_daily_streak > shown) {
-        text += std::string(" ") + MIDDLE_DOT + " best " +
-                std::to_string(state.stats.best_daily_streak);
+        const uint32_t best = state.stats.best_daily_streak;
+        text += std::string(" ") + MIDDLE_DOT + " " +
+                // TRANSLATORS: the longest run of daily puzzles solved on consecutive days.
+                fill(tr_plural("best {1}", "best {1}", best), {std::to_string(best)});
     }
     return text;
 }
@@ -78,7 +90,8 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
         const Rect& r = g.tabs[i];
         const bool chosen = f.state.history_filter == i;
         if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
-        f.out.emplace_back(text_at(r, TAB_NAMES[i], 0.85f * T, 500,
+        const std::string name(tr(TAB_NAMES[i]));
+        f.out.emplace_back(text_at(r, name, fitting_size(f.measure, name, 0.85f * T, 500, r.w), 500,
                                    chosen ? theme.button_icon : faded_ink(theme), HAlign::Center));
     }
 }
@@ -145,7 +158,9 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         top += line;
     }
     if (entry.is_skipped()) {
-        TextElement t = text_at(Rect{left, top, g.column_width, line}, "Retry", fs, 700,
+        const std::string retry(tr("Retry"));
+        TextElement t = text_at(Rect{left, top, g.column_width, line}, retry,
+                                fitting_size(f.measure, retry, fs, 700, g.column_width), 700,
                                 theme.accent, HAlign::Right);
         t.line_height = line;
         f.out.emplace_back(std::move(t));
@@ -177,7 +192,8 @@ void draw_item(ScreenFrame& f, const HistoryGeometry& g, const PlacedHistoryItem
             const bool play = placed.item.kind == HistoryItem::Kind::PlayToday;
             const LabelRun runs[] = {
                 LabelRun::of_icon(7),
-                LabelRun::of_text(play ? "Play today's puzzle" : "Carry on with today's puzzle")};
+                LabelRun::of_text(std::string(play ? tr("Play today's puzzle")
+                                                   : tr("Carry on with today's puzzle")))};
             draw_left_label(f.out, g.content_left, r, runs,
                             LabelStyle{size, play ? uint16_t{700} : uint16_t{500}, theme.ink, 1},
                             f.measure);
@@ -186,12 +202,12 @@ void draw_item(ScreenFrame& f, const HistoryGeometry& g, const PlacedHistoryItem
         case HistoryItem::Kind::RunHeader:
             f.out.emplace_back(
                 text_at(Rect{g.content_left, r.y, g.column_right - g.content_left, r.h},
-                        "Streak of " + std::to_string(placed.item.value), 0.75f * T, 700,
-                        faded_ink(theme), HAlign::Left));
+                        run_header_text(placed.item.value), 0.75f * T, 700, faded_ink(theme),
+                        HAlign::Left));
             break;
         case HistoryItem::Kind::Empty:
-            f.out.emplace_back(
-                text_at(r, "Nothing here yet", size, 500, faded_ink(theme), HAlign::Center));
+            f.out.emplace_back(text_at(r, std::string(tr("Nothing here yet")), size, 500,
+                                       faded_ink(theme), HAlign::Center));
             break;
         case HistoryItem::Kind::RunEnd:
             break;
@@ -216,22 +232,23 @@ void draw_dialog(ScreenFrame& f) {
         BoxElement{Rect{d.band.x, d.band.y, d.band.w, 1}, Color{theme.ink.rgb, 0.2f}, 0, 0, {}});
 
     float y = d.band.y + 0.9f * T;
-    TextElement title =
-        text_at(Rect{0, y, W, 1.25f * T}, CLEAR_DIALOG_TITLE, T, 700, theme.ink, HAlign::Center);
+    TextElement title = text_at(Rect{0, y, W, 1.25f * T}, std::string(tr(CLEAR_DIALOG_TITLE)), T,
+                                700, theme.ink, HAlign::Center);
     title.line_height = 1.25f * T;
     f.out.emplace_back(std::move(title));
     y += 1.25f * T + 0.25f * T;
-    TextElement note = text_at(Rect{0, y, W, T}, CLEAR_DIALOG_NOTE, 0.8f * T, 500, faded_ink(theme),
-                               HAlign::Center);
+    TextElement note = text_at(Rect{0, y, W, T}, std::string(tr(CLEAR_DIALOG_NOTE)), 0.8f * T, 500,
+                               faded_ink(theme), HAlign::Center);
     note.line_height = T;
     f.out.emplace_back(std::move(note));
 
     const float radius = S / 4;
     f.out.emplace_back(BoxElement{d.cancel, theme.digit_block, radius, 0, {}});
-    f.out.emplace_back(
-        text_at(d.cancel, "Cancel", 0.9f * T, 500, theme.button_icon, HAlign::Center));
+    f.out.emplace_back(text_at(d.cancel, std::string(tr("Cancel")), 0.9f * T, 500,
+                               theme.button_icon, HAlign::Center));
     f.out.emplace_back(BoxElement{d.clear, theme.operator_block, radius, 0, {}});
-    f.out.emplace_back(text_at(d.clear, "Clear", 0.9f * T, 500, theme.window, HAlign::Center));
+    f.out.emplace_back(text_at(d.clear, std::string(tr_context("history", "Clear")), 0.9f * T, 500,
+                               theme.window, HAlign::Center));
 }
 
 }  // namespace
@@ -398,7 +415,11 @@ std::optional<Rect> history_entry_ring(const control::HistoryListItem& item, Rec
 }
 
 std::string_view history_tab_name(std::size_t filter) {
-    return filter < std::size(TAB_NAMES) ? TAB_NAMES[filter] : std::string_view();
+    return filter < std::size(TAB_NAMES) ? tr(TAB_NAMES[filter]) : std::string_view();
+}
+
+std::string run_header_text(std::size_t length) {
+    return fill(tr_plural("Streak of {1}", "Streak of {1}", length), {std::to_string(length)});
 }
 
 std::string history_today_text(const GameState& state, uint32_t shown) {

@@ -30,10 +30,10 @@ MenuGeometry menu_geometry(const Layout& layout) {
 }
 
 std::string_view menu_caption(const GameState& state, const Clock& wall) {
-    if (state.phase == Phase::Solved) return "Next puzzle";
-    if (state.daily_of && *state.daily_of == day_number(wall)) return "Today's puzzle";
-    if (state.row_untouched()) return "Play";
-    return "Continue";
+    if (state.phase == Phase::Solved) return tr("Next puzzle");
+    if (state.daily_of && *state.daily_of == day_number(wall)) return tr("Today's puzzle");
+    if (state.row_untouched()) return tr("Play");
+    return tr("Continue");
 }
 
 void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& layout,
@@ -75,14 +75,17 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     draw_history_button(out, g.items[2], state.skipped_count(), theme);
     draw_stats_button(out, g.items[3], theme);
 
-    static constexpr const char* CAPTIONS[] = {"How to play", "Settings", "History", "Statistics"};
+    static constexpr const char* CAPTIONS[] = {tr_mark("How to play"), tr_mark("Settings"),
+                                               tr_mark("History"), tr_mark("Statistics")};
     const float f = 0.75f * T;
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
         TextElement text;
+        // Two lines for a caption longer than the English the spacing was made for.
         text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width,
-                        1.2f * f};
-        text.text = std::string(tr(CAPTIONS[i]));
+                        2.4f * f};
+        text.wrap = true;
+        text.text = tr(CAPTIONS[i]);
         text.size = f;
         text.line_height = 1.2f * f;
         text.color = Color{theme.ink.rgb, theme.text_opacity};

@@ -16,6 +16,7 @@
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -60,28 +61,31 @@ struct RowContent {
 
 std::array<RowContent, SETTINGS_PANEL_ROWS> settings_rows() {
     std::array<RowContent, SETTINGS_PANEL_ROWS> rows;
-    rows[SETTINGS_ROW_OPERATORS] = {"Operators \u00B7 tap to set how many times", {}};
+    rows[SETTINGS_ROW_OPERATORS] = {std::string(tr("Operators \u00B7 tap to set how many times")),
+                                    {}};
     for (Op op : OPERATOR_ORDER) rows[SETTINGS_ROW_OPERATORS].items.push_back(op_item(op));
-    rows[SETTINGS_ROW_LENGTH] = {"Digits per puzzle (" + std::to_string(MIN_LENGTH) + "\u2013" +
-                                     std::to_string(MAX_LENGTH) + ")",
+    rows[SETTINGS_ROW_LENGTH] = {fill(tr("Digits per puzzle ({1}\u2013{2})"),
+                                      {std::to_string(MIN_LENGTH), std::to_string(MAX_LENGTH)}),
                                  {op_item(Op::Sub), {ItemKind::Length, 0}, op_item(Op::Add)}};
-    rows[SETTINGS_ROW_NUMBERS] = {"Digits that can come up", {}};
+    rows[SETTINGS_ROW_NUMBERS] = {std::string(tr("Digits that can come up")), {}};
     for (uint8_t d = 1; d <= 9; ++d) rows[SETTINGS_ROW_NUMBERS].items.push_back(digit_item(d));
     rows[SETTINGS_ROW_TARGET_MIN] = {
-        "Smallest answer",
+        std::string(tr("Smallest answer")),
         {op_item(Op::Sub), {ItemKind::Bound, 0}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
     rows[SETTINGS_ROW_TARGET_MAX] = {
-        "Largest answer",
+        std::string(tr("Largest answer")),
         {op_item(Op::Sub), {ItemKind::Bound, 1}, {ItemKind::Empty, 0}, op_item(Op::Add)}};
-    rows[SETTINGS_ROW_EASY] = {"Easy puzzles with a spare 1",
+    // TRANSLATORS: a puzzle gets one digit 1 more than its solution needs.
+    rows[SETTINGS_ROW_EASY] = {std::string(tr("Easy puzzles with a spare 1")),
                                {{ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionDigit, 0},
                                 {ItemKind::QuestionOperator, 0},
                                 digit_item(1)}};
     rows[SETTINGS_ROW_TOTAL] = {
-        "Running total", {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
-    rows[SETTINGS_ROW_EXAMPLE] = {"Example", {}};
+        std::string(tr("Running total")),
+        {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
+    rows[SETTINGS_ROW_EXAMPLE] = {std::string(tr("Example")), {}};
     return rows;
 }
 
@@ -154,7 +158,8 @@ void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block,
 }
 
 // The count an operator may be used, in a round badge over the block's top-right corner.
-void draw_operator_badge(std::vector<Element>& out, Rect block, uint64_t count, const Theme& theme) {
+void draw_operator_badge(std::vector<Element>& out, Rect block, uint64_t count,
+                         const Theme& theme) {
     const float D = 0.46f * block.w;
     const Rect badge{block.x + block.w - 0.6f * D, block.y - 0.4f * D, D, D};
     draw_count_badge(out, badge, count, theme.digit_block, theme.window, theme.button_icon);

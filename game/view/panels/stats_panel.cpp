@@ -16,33 +16,47 @@ namespace tallyrow {
 
 namespace {
 
-// Each name is a tr() call of its own, so that the catalogue's extraction finds every one.
-std::string month_name(unsigned month) {
+// Each name is a translation call of its own, so that the catalogue's extraction finds every one.
+// A month has two names: in a date ("3 December") and standing alone ("December 2026"), which
+// languages that decline month names write differently.
+std::string month_name(unsigned month, bool in_date) {
     switch (month) {
         case 1:
-            return std::string(tr("January"));
+            return std::string(in_date ? tr_context("in a date", "January")
+                                       : tr_context("standing alone", "January"));
         case 2:
-            return std::string(tr("February"));
+            return std::string(in_date ? tr_context("in a date", "February")
+                                       : tr_context("standing alone", "February"));
         case 3:
-            return std::string(tr("March"));
+            return std::string(in_date ? tr_context("in a date", "March")
+                                       : tr_context("standing alone", "March"));
         case 4:
-            return std::string(tr("April"));
+            return std::string(in_date ? tr_context("in a date", "April")
+                                       : tr_context("standing alone", "April"));
         case 5:
-            return std::string(tr("May"));
+            return std::string(in_date ? tr_context("in a date", "May")
+                                       : tr_context("standing alone", "May"));
         case 6:
-            return std::string(tr("June"));
+            return std::string(in_date ? tr_context("in a date", "June")
+                                       : tr_context("standing alone", "June"));
         case 7:
-            return std::string(tr("July"));
+            return std::string(in_date ? tr_context("in a date", "July")
+                                       : tr_context("standing alone", "July"));
         case 8:
-            return std::string(tr("August"));
+            return std::string(in_date ? tr_context("in a date", "August")
+                                       : tr_context("standing alone", "August"));
         case 9:
-            return std::string(tr("September"));
+            return std::string(in_date ? tr_context("in a date", "September")
+                                       : tr_context("standing alone", "September"));
         case 10:
-            return std::string(tr("October"));
+            return std::string(in_date ? tr_context("in a date", "October")
+                                       : tr_context("standing alone", "October"));
         case 11:
-            return std::string(tr("November"));
+            return std::string(in_date ? tr_context("in a date", "November")
+                                       : tr_context("standing alone", "November"));
         default:
-            return std::string(tr("December"));
+            return std::string(in_date ? tr_context("in a date", "December")
+                                       : tr_context("standing alone", "December"));
     }
 }
 
@@ -136,13 +150,13 @@ std::string stats_chart_empty_text() {
 
 std::string stats_month_title(const CalendarMonth& month) {
     return fill(tr_context("month, year", "{1} {2}"),
-                {month_name(month.month), std::to_string(month.year)});
+                {month_name(month.month, false), std::to_string(month.year)});
 }
 
 std::string stats_day_text(uint64_t day, bool with_year) {
     const uint32_t month = month_of_day(day);
     const std::string date = std::to_string(date_of_day(day));
-    const std::string name = month_name(month % 12 + 1);
+    const std::string name = month_name(month % 12 + 1, true);
     if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
     return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
                 {date, name, std::to_string(1970 + month / 12)});
@@ -162,7 +176,7 @@ std::string stats_weekday_name(unsigned weekday) {
 std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
     const std::string date =
         fill(tr_context("weekday, day of the month, month", "{1} {2} {3}"),
-             {weekday_name(day.weekday), std::to_string(day.date), month_name(month)});
+             {weekday_name(day.weekday), std::to_string(day.date), month_name(month, true)});
     std::string what;
     switch (day.state) {
         case DayState::SolvedOnDay:

@@ -1,0 +1,49 @@
+#include "desktop/language.hpp"
+
+#include <libintl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "game/view/text.hpp"
+
+namespace tallyrow {
+
+std::string catalogue_dir() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = exe.parent_path().parent_path() / "share" / "locale";
+        if (std::filesystem::is_directory(beside, error)) return beside.string();
+    }
+    return TALLYROW_LOCALEDIR;
+}
+
+void choose_language(const std::string& dir) {
+    if (std::setlocale(LC_ALL, "") == nullptr) {
+        // The desktop's locale was never generated (a minimal system has only C.UTF-8). Keep UTF-8
+        // and hand the language to gettext through LANGUAGE, which it reads in every locale but
+        // plain C, unless the player set LANGUAGE already.
+        std::setlocale(LC_ALL, "C.UTF-8");
+        const char* language = std::getenv("LANGUAGE");
+        if (language == nullptr || *language == '\0') {
+            for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+                const char* value = std::getenv(name);
+                if (value == nullptr || *value == '\0') continue;
+                const std::string_view locale = value;
+                if (locale != "C" && locale != "POSIX" && !locale.starts_with("C.")) {
+                    ::setenv("LANGUAGE", value, 1);
+                }
+                break;
+            }
+        }
+    }
+    ::bindtextdomain(TEXT_DOMAIN, dir.c_str());
+    ::bind_textdomain_codeset(TEXT_DOMAIN, "UTF-8");
+}
+
+}  // namespace tallyrow

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace tallyrow {
+
+// Where the game's catalogues are: share/locale beside the program's own folder (the build tree,
+// or any prefix it was installed under) when there is one, else the install prefix's.
+std::string catalogue_dir();
+
+// Makes the desktop's language the game's: binds the text domain to `dir` and takes the language
+// from LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext does, also on a system where that
+// language's locale was never generated. Call it before any text is looked up and before the
+// toolkit starts.
+void choose_language(const std::string& dir);
+
+}  // namespace tallyrow

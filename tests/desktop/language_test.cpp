@@ -1,0 +1,178 @@
+// The desktop's language becomes the game's: gettext's variables, also where the language's locale
+// was never generated (this machine has only C and C.UTF-8), and the real window in German.
+#include <gtest/gtest.h>
+
+#include <libintl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <QTest>
+
+#include "desktop/app.hpp"
+#include "desktop/fonts.hpp"
+#include "desktop/game_port.hpp"
+#include "desktop/language.hpp"
+#include "game/state/clock.hpp"
+#include "game/store/host.hpp"
+#include "game/view/header.hpp"
+#include "game/view/text.hpp"
+
+extern "C" int _nl_msg_cat_cntr;  // gettext's cache generation: bumped after LANGUAGE changes
+
+namespace tallyrow {
+namespace {
+
+constexpr const char* VARIABLES[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+class LanguageTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : VARIABLES) {
+            const char* value = std::getenv(name);
+            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const char* name : VARIABLES) {
+            if (saved_[name]) {
+                setenv(name, saved_[name]->c_str(), 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        // Back to English for the tests that run after these in the same process.
+        unsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C.UTF-8");
+        bindtextdomain(TEXT_DOMAIN, "/nonexistent");
+        ++_nl_msg_cat_cntr;
+    }
+    static void choose(std::initializer_list<std::pair<const char*, const char*>> env) {
+        for (const auto& [name, value] : env) setenv(name, value, 1);
+        choose_language(TALLYROW_BUILD_LOCALEDIR);
+        ++_nl_msg_cat_cntr;
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(LanguageTest, FollowsGettextsVariablesWithOrWithoutTheLocale) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> env;
+        const char* settings;
+    };
+    const Case cases[] = {
+        // de_DE and de_AT were never generated here.
+        {{{"LANG", "de_DE.UTF-8"}}, "Einstellungen"},
+        {{{"LC_ALL", "de_AT.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "Einstellungen"},
+        {{{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "xx_YY.UTF-8"}}, "Einstellungen"},
+        {{{"LANGUAGE", "de:en"}, {"LANG", "C.UTF-8"}}, "Einstellungen"},
+        {{{"LANGUAGE", "xx:de"}, {"LANG", "en_US.UTF-8"}}, "Einstellungen"},
+        // English, a language with no catalogue, and plain C (where gettext ignores LANGUAGE).
+        {{{"LANG", "en_US.UTF-8"}}, "Settings"},
+        {{{"LANG", "xx_YY.UTF-8"}}, "Settings"},
+        {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}}, "Settings"},
+        {{}, "Settings"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        choose(c.env);
+        std::string described;
+        for (const auto& [name, value] : c.env) described += std::string(name) + "=" + value + " ";
+        EXPECT_EQ(tr("Settings"), c.settings) << described;
+    }
+}
+
+TEST_F(LanguageTest, CountsTakeTheLanguagesPluralForms) {
+    choose({{"LANG", "de_DE.UTF-8"}});
+    EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 1), "{1} Tag in Folge");
+    EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 2), "{1} Tage in Folge");
+    EXPECT_EQ(tr_context("operator", "times"), "mal");
+}
+
+bool shows_text(const Frame& frame, std::string_view text) {
+    return std::ranges::any_of(frame.elements, [&](const Element& e) {
+        const auto* t = std::get_if<TextElement>(&e);
+        return t && t->text == text;
+    });
+}
+
+// The real window, opened as the program opens it, taps its way to the menu.
+struct MenuRun {
+    Frame frame;
+    std::vector<Node> nodes;
+    Frame settings;  // after a tap on the menu's settings button
+};
+
+MenuRun menu_in_window() {
+    register_fonts_or_log();
+    auto clock = std::make_unique<ManualClock>(20833.0 * 86400 + 3600);
+    GamePort game(std::make_unique<MemoryHost>(), std::move(clock));
+    double now = 1;
+    auto window = open_window(game, WindowSettings{{430, 860}, {0, 0}, WINDOW_MINIMUM},
+                              [&now] { return now; });
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // A first start may open on the menu; from the board, its menu button leads there.
+    const std::vector<Node> first = game.nodes();
+    const auto menu = std::ranges::find_if(first, [](const Node& n) {
+        const auto* header = n.tap ? std::get_if<control::HeaderButton>(&*n.tap) : nullptr;
+        return header && header->index == 3;
+    });
+    if (menu != first.end()) {
+        const QPoint at(static_cast<int>(menu->rect.x + menu->rect.w / 2),
+                        static_cast<int>(menu->rect.y + menu->rect.h / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, at);
+    }
+    now += 1;
+    EXPECT_FALSE(window->render().isNull());
+    MenuRun run{game.draw(430, 860, now), game.nodes(), {}};
+    const auto settings = std::ranges::find_if(run.nodes, [](const Node& n) {
+        const auto* item = n.tap ? std::get_if<control::MenuItem>(&*n.tap) : nullptr;
+        return item && item->choice == control::MenuChoice::Settings;
+    });
+    EXPECT_NE(settings, run.nodes.end());
+    if (settings == run.nodes.end()) return run;
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(settings->rect.x + settings->rect.w / 2),
+                             static_cast<int>(settings->rect.y + settings->rect.h / 2)));
+    now += 1;
+    run.settings = game.draw(430, 860, now);
+    return run;
+}
+
+TEST_F(LanguageTest, TheWindowInGermanShowsAndNamesGermanTextsAndEnglishStaysAsItWas) {
+    struct Case {
+        const char* lang;
+        std::vector<const char*> texts;
+        const char* settings_text;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", {"Spielanleitung", "Einstellungen", "Verlauf"}, "Beispiel"},
+        {"C.UTF-8", {"How to play", "Settings", "History"}, "Example"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", c.lang}});
+        const MenuRun run = menu_in_window();
+        for (const char* text : c.texts) {
+            EXPECT_TRUE(shows_text(run.frame, text)) << c.lang << ": " << text;
+            EXPECT_TRUE(
+                std::ranges::any_of(run.nodes, [&](const Node& n) { return n.name == text; }))
+                << c.lang << ": " << text;
+        }
+        EXPECT_TRUE(shows_text(run.settings, c.settings_text)) << c.lang;
+    }
+}
+
+}  // namespace
+}  // namespace tallyrow
