@@ -496,16 +496,17 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
 
 namespace {
 
+// The row an entry shows, in words: its solution, or its digits when it was not solved.
+std::string entry_row_in_words(const Entry& entry) {
+    if (entry.solved) return row_in_words(*entry.solved);
+    Row digits;
+    for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
+    return row_in_words(digits);
+}
+
 std::string entry_in_words(const Entry& entry) {
-    std::string words;
-    if (entry.solved) {
-        words = row_in_words(*entry.solved);
-    } else {
-        Row digits;
-        for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
-        words = row_in_words(digits);
-    }
-    words = fill(tr("{1} equals {2}"), {words, number_in_words(entry.puzzle.target)});
+    std::string words = fill(tr("{1} equals {2}"),
+                             {entry_row_in_words(entry), number_in_words(entry.puzzle.target)});
     if (entry.daily) words.append(", ").append(tr("daily puzzle"));
     if (entry.time) words += ", " + time_text(*entry.time);
     if (entry.is_skipped())
@@ -513,21 +514,10 @@ std::string entry_in_words(const Entry& entry) {
     return words;
 }
 
-}  // namespace
-
-namespace {
-
 // A share button says which entry it shares: "Share 4 2 7 1 equals 35".
 std::string share_name(const Entry& entry) {
-    std::string words;
-    if (entry.solved) {
-        words = row_in_words(*entry.solved);
-    } else {
-        Row digits;
-        for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
-        words = row_in_words(digits);
-    }
-    return fill(tr("Share {1} equals {2}"), {words, number_in_words(entry.puzzle.target)});
+    return fill(tr("Share {1} equals {2}"),
+                {entry_row_in_words(entry), number_in_words(entry.puzzle.target)});
 }
 
 }  // namespace

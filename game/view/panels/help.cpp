@@ -197,8 +197,8 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     hint.box = hint_box;
     hint.text = std::string(help_shortcuts_line());
     // A longer sentence in another language shrinks to keep a margin at the window's edges.
-    hint.size = size_to_fit(frame.measure, hint.text, hint_box.h / 1.3f, hint.weight,
-                            0.96f * hint_box.w);
+    hint.size =
+        size_to_fit(frame.measure, hint.text, hint_box.h / 1.3f, hint.weight, 0.96f * hint_box.w);
     hint.line_height = hint_box.h;
     hint.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};
     frame.out.emplace_back(std::move(hint));

@@ -9,6 +9,7 @@
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/panels/history_layout.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
@@ -44,20 +45,6 @@ float mini_tile(const Layout& layout, float share_width) {
 
 Color faded_ink(const Theme& theme) {
     return Color{theme.ink.rgb, theme.text_opacity};
-}
-
-TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Color color,
-                    HAlign align) {
-    TextElement t;
-    t.box = box;
-    t.text = std::move(text);
-    t.size = size;
-    t.line_height = 1.2f * size;
-    t.weight = weight;
-    t.color = color;
-    t.h_align = align;
-    t.v_align = VAlign::Center;
-    return t;
 }
 
 // A label whose left edge is at `x`, vertically centred in `row`.

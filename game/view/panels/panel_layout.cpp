@@ -1,5 +1,7 @@
 #include "game/view/panels/panel_layout.hpp"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "game/state/settings.hpp"
@@ -86,6 +88,20 @@ HelpBand help_band(const Layout& layout, std::size_t row) {
     band.block = std::max(std::min({0.8f * N, 0.9f * cw / 8.55f, (hb - 3.6f * s) / 1.95f}), 0.0f);
     band.blocks_top = top + 2.6f * s + 0.95f * band.block;
     return band;
+}
+
+TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Color color,
+                    HAlign align) {
+    TextElement t;
+    t.box = box;
+    t.text = std::move(text);
+    t.size = size;
+    t.line_height = 1.2f * size;
+    t.weight = weight;
+    t.color = color;
+    t.h_align = align;
+    t.v_align = VAlign::Center;
+    return t;
 }
 
 }  // namespace tallyrow

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "game/state/state.hpp"
 #include "game/view/layout.hpp"
@@ -20,6 +22,10 @@ struct PanelMeasure {
 };
 
 PanelMeasure panel_measure(const Layout& layout);
+
+// A one-line text centred vertically in its box, as the panels write their figures and notes.
+TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Color color,
+                    HAlign align);
 
 // ---- Settings ----
 

@@ -7,6 +7,7 @@
 
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
+#include "game/view/panels/panel_layout.hpp"
 #include "game/view/panels/stats_layout.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
@@ -354,20 +355,6 @@ StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clo
 
 namespace {
 
-TextElement text_in(Rect box, std::string text, float size, uint16_t weight, Color color,
-                    HAlign align) {
-    TextElement t;
-    t.box = box;
-    t.text = std::move(text);
-    t.size = size;
-    t.line_height = 1.2f * size;
-    t.weight = weight;
-    t.color = color;
-    t.h_align = align;
-    t.v_align = VAlign::Center;
-    return t;
-}
-
 Color faded(const Theme& theme) {
     return Color{theme.ink.rgb, theme.text_opacity};
 }
@@ -427,7 +414,7 @@ void draw_day(ScreenFrame& f, const PlacedDay& p, float cell, float text_unit) {
     if (p.day.later) number = Color{theme.ink.rgb, 0.3f};
     const float size = std::min(0.36f * cell, 0.9f * text_unit);
     f.out.emplace_back(
-        text_in(m, std::to_string(p.day.date), size, weight, number, HAlign::Center));
+        text_at(m, std::to_string(p.day.date), size, weight, number, HAlign::Center));
     if (p.day.today) {
         const float w = 0.4f * m.w;
         f.out.emplace_back(BoxElement{Rect{m.x + (m.w - w) / 2, m.y + m.h - 0.2f * m.h, w, line},
@@ -470,21 +457,21 @@ void draw_stats_panel(ScreenFrame& frame) {
     frame.out.emplace_back(PushClip{P.clip});
 
     for (const FigureLine& f : P.figures) {
-        frame.out.emplace_back(text_in(f.rect, f.name, 0.8f * T, 500, faded(theme), HAlign::Left));
-        frame.out.emplace_back(text_in(f.rect, f.value, 0.9f * T, 700, theme.ink, HAlign::Right));
+        frame.out.emplace_back(text_at(f.rect, f.name, 0.8f * T, 500, faded(theme), HAlign::Left));
+        frame.out.emplace_back(text_at(f.rect, f.value, 0.9f * T, 700, theme.ink, HAlign::Right));
     }
 
     frame.out.emplace_back(
-        text_in(P.chart_title, stats_chart_title(), 0.85f * T, 700, theme.ink, HAlign::Left));
+        text_at(P.chart_title, stats_chart_title(), 0.85f * T, 700, theme.ink, HAlign::Left));
     if (P.bars.empty()) {
-        TextElement t = text_in(P.chart_empty, stats_chart_empty_text(), 0.8f * T, 500,
+        TextElement t = text_at(P.chart_empty, stats_chart_empty_text(), 0.8f * T, 500,
                                 faded(theme), HAlign::Left);
         t.wrap = true;
         frame.out.emplace_back(std::move(t));
     }
     for (const PlacedBar& b : P.bars) {
         frame.out.emplace_back(
-            text_in(b.label_box, b.label, 0.7f * T, 500, faded(theme), HAlign::Right));
+            text_at(b.label_box, b.label, 0.7f * T, 500, faded(theme), HAlign::Right));
         const Color fill = b.range.latest ? theme.accent : theme.ink;
         if (b.bar.w > 0) frame.out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
         Rect count = b.count_box;
@@ -496,16 +483,16 @@ void draw_stats_panel(ScreenFrame& frame) {
             paint_polygon(frame.out, tip, theme.accent);
             count.x += 1.3f * s;
         }
-        frame.out.emplace_back(text_in(count, std::to_string(b.range.count), 0.75f * T, 700,
+        frame.out.emplace_back(text_at(count, std::to_string(b.range.count), 0.75f * T, 700,
                                        b.range.latest ? theme.accent : theme.ink, HAlign::Left));
     }
 
-    frame.out.emplace_back(text_in(P.month_title, stats_month_title(P.month), 0.9f * T, 700,
+    frame.out.emplace_back(text_at(P.month_title, stats_month_title(P.month), 0.9f * T, 700,
                                    theme.ink, HAlign::Center));
     draw_arrow(frame, P.previous, true, P.has_previous);
     draw_arrow(frame, P.next, false, P.has_next);
     for (unsigned d = 0; d < P.weekday_boxes.size(); ++d) {
-        frame.out.emplace_back(text_in(P.weekday_boxes[d], stats_weekday_name(d),
+        frame.out.emplace_back(text_at(P.weekday_boxes[d], stats_weekday_name(d),
                                        std::min(0.65f * T, 0.3f * P.cell), 500, faded(theme),
                                        HAlign::Center));
     }
