@@ -196,7 +196,9 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     TextElement hint;
     hint.box = hint_box;
     hint.text = std::string(help_shortcuts_line());
-    hint.size = hint_box.h / 1.3f;
+    // The full width of the window, a little short of its edges.
+    hint.size =
+        size_to_fit(frame.measure, hint.text, hint_box.h / 1.3f, hint.weight, 0.96f * hint_box.w);
     hint.line_height = hint_box.h;
     hint.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};
     frame.out.emplace_back(std::move(hint));
