@@ -142,14 +142,16 @@ std::vector<std::string> misfits(const Frame& frame, float width, float height) 
 }
 
 // The screens as a player meets them; the history panel once more with its clear dialog open,
-// the board of a long-time player, whose counts are long numbers, and the shortcuts overlay as
-// Ctrl+? opens it over the board.
+// the board of a long-time player, whose counts are long numbers, the statistics of a player with
+// no history yet (a sentence in place of the chart), and the shortcuts overlay as Ctrl+? opens it
+// over the board.
 struct Screen {
     const char* name;
     const char* sample;
     bool dialog = false;
     bool long_counts = false;
     bool shortcuts = false;
+    bool no_history = false;
 };
 constexpr Screen SCREENS[] = {{"board", "board"},
                               {"solved", "solved"},
@@ -161,6 +163,7 @@ constexpr Screen SCREENS[] = {{"board", "board"},
                               {"board, long counts", "board", false, true},
                               {"statistics", "stats"},
                               {"statistics, long counts", "stats", false, true},
+                              {"statistics, no history", "stats", false, false, false, true},
                               {"shortcuts", "board", false, false, true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
@@ -175,6 +178,7 @@ std::vector<std::string> misfits_in_every_screen() {
                 continue;
             }
             if (screen.dialog) state->confirm_clear_open = true;
+            if (screen.no_history) state->history.clear();
             if (screen.long_counts) {
                 state->stats.solved = 123456;
                 state->stats.streak = 98765;
