@@ -142,12 +142,16 @@ std::vector<std::string> misfits(const Frame& frame, float width, float height) 
 }
 
 // The screens as a player meets them; the history panel once more with its clear dialog open,
-// and the board of a long-time player, whose counts are long numbers.
+// the board of a long-time player, whose counts are long numbers, the statistics of a player with
+// no history yet (a sentence in place of the chart), and the shortcuts overlay as Ctrl+? opens it
+// over the board.
 struct Screen {
     const char* name;
     const char* sample;
     bool dialog = false;
     bool long_counts = false;
+    bool shortcuts = false;
+    bool no_history = false;
 };
 constexpr Screen SCREENS[] = {{"board", "board"},
                               {"solved", "solved"},
@@ -156,7 +160,11 @@ constexpr Screen SCREENS[] = {{"board", "board"},
                               {"settings", "settings"},
                               {"history", "history"},
                               {"clear dialog", "history", true},
-                              {"board, long counts", "board", false, true}};
+                              {"board, long counts", "board", false, true},
+                              {"statistics", "stats"},
+                              {"statistics, long counts", "stats", false, true},
+                              {"statistics, no history", "stats", false, false, false, true},
+                              {"shortcuts", "board", false, false, true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
 std::vector<std::string> misfits_in_every_screen() {
@@ -170,13 +178,22 @@ std::vector<std::string> misfits_in_every_screen() {
                 continue;
             }
             if (screen.dialog) state->confirm_clear_open = true;
+            if (screen.no_history) state->history.clear();
             if (screen.long_counts) {
                 state->stats.solved = 123456;
                 state->stats.streak = 98765;
+                state->stats.best_streak = 98765;
             }
             GamePort game(std::make_unique<MemoryHost>(), std::move(*state),
                           theme_by_name("autumn"), std::move(clock));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+            if (screen.shortcuts) {
+                game.draw(w, h, 1000);  // keys reach a view that has been laid out
+                KeyPress ask = KeyPress::typed(U'?');
+                ask.control = true;
+                game.key(ask, 1000);
+                if (!game.view().shortcuts_shown()) found.push_back("Ctrl+? shows no shortcuts");
+            }
             for (const std::string& misfit : misfits(game.draw(w, h, 1000), w, h)) {
                 found.push_back(std::to_string(size.w) + "x" + std::to_string(size.h) + " " +
                                 screen.name + ": " + misfit);

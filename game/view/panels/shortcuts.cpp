@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/view/header.hpp"
+#include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/text.hpp"
 
@@ -134,6 +135,10 @@ ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& me
         const std::size_t column = columns == 1 ? 0 : i;
         if (columns > 1) y = top;
         const float x0 = static_cast<float>(column) * cw + (cw - block_w) / 2;
+        // The widths were scaled from a large size and a small one rounds a little differently:
+        // the actions may run into the column's margin, and what still does not fit shrinks.
+        const float room_right =
+            std::max(x0 + block_w, static_cast<float>(column + 1) * cw - 0.01f * cw);
         ShortcutsGeometry::Section& section = g.sections.emplace_back();
         section.text = sections[i].title;
         section.title = Rect{x0, y, block_w, TITLE_BAND * s};
@@ -148,12 +153,12 @@ ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& me
                 const float right = x0 + keys_w * s;
                 placed.keys = Rect{right - cap_w, y + (pitch - cap_h) / 2, cap_w, cap_h};
                 const float action_x = right + KEY_GAP * s;
-                placed.action = Rect{action_x, y, x0 + block_w - action_x, pitch};
+                placed.action = Rect{action_x, y, room_right - action_x, pitch};
             } else {
                 placed.keys = Rect{x0, y + 0.1f * s, cap_w, cap_h};
                 const float action_x = x0 + STACKED_INDENT * s;
                 placed.action =
-                    Rect{action_x, y + 0.1f * s + cap_h, x0 + block_w - action_x, 1.5f * s};
+                    Rect{action_x, y + 0.1f * s + cap_h, room_right - action_x, 1.5f * s};
             }
             y += pitch;
         }
@@ -184,8 +189,9 @@ void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme
         TextElement heading;
         heading.box = section.title;
         heading.text = std::string(section.text);
-        heading.size = TITLE_TEXT * s;
         heading.weight = 700;
+        heading.size =
+            size_to_fit(measure, heading.text, TITLE_TEXT * s, heading.weight, section.title.w);
         heading.color = theme.ink;
         heading.h_align = HAlign::Left;
         out.emplace_back(std::move(heading));
@@ -201,7 +207,7 @@ void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme
             TextElement action;
             action.box = line.action;
             action.text = std::string(line.text.action);
-            action.size = s;
+            action.size = size_to_fit(measure, action.text, s, action.weight, line.action.w);
             action.color = theme.ink;
             action.h_align = HAlign::Left;
             out.emplace_back(std::move(action));

@@ -456,22 +456,40 @@ void draw_stats_panel(ScreenFrame& frame) {
     frame.state.history_scroll = P.scroll;
     frame.out.emplace_back(PushClip{P.clip});
 
+    const TextMeasure& measure = frame.measure;
     for (const FigureLine& f : P.figures) {
-        frame.out.emplace_back(text_at(f.rect, f.name, 0.8f * T, 500, faded(theme), HAlign::Left));
-        frame.out.emplace_back(text_at(f.rect, f.value, 0.9f * T, 700, theme.ink, HAlign::Right));
+        // A name and value longer together than their line both shrink by the same share, so
+        // that neither runs into the other.
+        float name_size = 0.8f * T, value_size = 0.9f * T;
+        const float name_w = measure.width(f.name, name_size, 500);
+        const float value_w = measure.width(f.value, value_size, 700);
+        const float room = f.rect.w - 0.6f * T;
+        if (name_w + value_w > room && room > 0) {
+            const float share = room / (name_w + value_w);
+            name_size = size_to_fit(measure, f.name, name_size, 500, share * name_w);
+            value_size = size_to_fit(measure, f.value, value_size, 700, share * value_w);
+        }
+        frame.out.emplace_back(text_at(f.rect, f.name, name_size, 500, faded(theme), HAlign::Left));
+        frame.out.emplace_back(text_at(f.rect, f.value, value_size, 700, theme.ink, HAlign::Right));
     }
 
+    const std::string chart_title = stats_chart_title();
     frame.out.emplace_back(
-        text_at(P.chart_title, stats_chart_title(), 0.85f * T, 700, theme.ink, HAlign::Left));
+        text_at(P.chart_title, chart_title,
+                size_to_fit(measure, chart_title, 0.85f * T, 700, P.chart_title.w), 700, theme.ink,
+                HAlign::Left));
     if (P.bars.empty()) {
-        TextElement t = text_at(P.chart_empty, stats_chart_empty_text(), 0.8f * T, 500,
-                                faded(theme), HAlign::Left);
+        const std::string empty = stats_chart_empty_text();
+        const float size = size_to_fit_wrapped(measure, empty, 0.8f * T, 500, 1.2f, P.chart_empty.w,
+                                               P.chart_empty.h);
+        TextElement t = text_at(P.chart_empty, empty, size, 500, faded(theme), HAlign::Left);
         t.wrap = true;
         frame.out.emplace_back(std::move(t));
     }
     for (const PlacedBar& b : P.bars) {
-        frame.out.emplace_back(
-            text_at(b.label_box, b.label, 0.7f * T, 500, faded(theme), HAlign::Right));
+        frame.out.emplace_back(text_at(b.label_box, b.label,
+                                       size_to_fit(measure, b.label, 0.7f * T, 500, b.label_box.w),
+                                       500, faded(theme), HAlign::Right));
         const Color fill = b.range.latest ? theme.accent : theme.ink;
         if (b.bar.w > 0) frame.out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
         Rect count = b.count_box;
@@ -487,14 +505,20 @@ void draw_stats_panel(ScreenFrame& frame) {
                                        b.range.latest ? theme.accent : theme.ink, HAlign::Left));
     }
 
-    frame.out.emplace_back(text_at(P.month_title, stats_month_title(P.month), 0.9f * T, 700,
-                                   theme.ink, HAlign::Center));
+    const std::string month_title = stats_month_title(P.month);
+    frame.out.emplace_back(
+        text_at(P.month_title, month_title,
+                size_to_fit(measure, month_title, 0.9f * T, 700, P.month_title.w), 700, theme.ink,
+                HAlign::Center));
     draw_arrow(frame, P.previous, true, P.has_previous);
     draw_arrow(frame, P.next, false, P.has_next);
     for (unsigned d = 0; d < P.weekday_boxes.size(); ++d) {
-        frame.out.emplace_back(text_at(P.weekday_boxes[d], stats_weekday_name(d),
-                                       std::min(0.65f * T, 0.3f * P.cell), 500, faded(theme),
-                                       HAlign::Center));
+        const std::string name = stats_weekday_name(d);
+        // A little short of the cell, so that neighbouring names keep apart.
+        const float size = size_to_fit(measure, name, std::min(0.65f * T, 0.3f * P.cell), 500,
+                                       0.92f * P.weekday_boxes[d].w);
+        frame.out.emplace_back(
+            text_at(P.weekday_boxes[d], name, size, 500, faded(theme), HAlign::Center));
     }
     draw_streak_band(frame, P);
     for (const PlacedDay& d : P.days) draw_day(frame, d, P.cell, P.text_unit);
