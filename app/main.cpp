@@ -41,21 +41,14 @@ void install_logging() {
     spdlog::cfg::load_env_levels();
 }
 
-constexpr const char* USAGE =
-    "Usage: tallyrow [LINK]\n"
-    "An arithmetic puzzle game: drag + - x / between the digits until the row equals the "
-    "target.\n\n"
-    "LINK  a share link (anything, then '#' and a share code) or a bare share code: opens that\n"
-    "      puzzle, with its time to beat\n\n"
-    "The game keeps its files in $XDG_DATA_HOME/tallyrow (~/.local/share/tallyrow).\n"
-    "SPDLOG_LEVEL sets the log filter (default warn); TALLYROW_LOG_STYLE=always|never colours.\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the answer to --help is already in the desktop's language.
+    tallyrow::choose_language(tallyrow::catalogue_dir());
     // Answered here whatever follows them: never handed to a running game as a link.
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(USAGE, stdout);
+        std::fputs(tallyrow::usage_text().c_str(), stdout);
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -63,7 +56,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     install_logging();
-    tallyrow::choose_language(tallyrow::catalogue_dir());
     // Under a file-size limit a save that crosses it must fail like any other save, with a
     // warning, instead of killing the game mid-play.
     std::signal(SIGXFSZ, SIG_IGN);

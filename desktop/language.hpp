@@ -14,4 +14,7 @@ std::string catalogue_dir();
 // toolkit starts.
 void choose_language(const std::string& dir);
 
+// The answer to --help, in the language chosen.
+std::string usage_text();
+
 }  // namespace tallyrow

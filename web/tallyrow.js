@@ -245,6 +245,14 @@ function time_text(seconds) {
 
 // ---- Drawing the puzzle ----
 
+// A count's text in the page's language (i18n.js, loaded before this script), with "{1}" replaced
+// by the count. scripts/page-catalogue finds these texts by this name for the catalogues.
+function tr_plural(singular, plural, n) {
+    const i18n = window.tallyrow_i18n;
+    const pattern = i18n ? i18n.tr_plural(singular, plural, n) : n === 1 ? singular : plural;
+    return pattern.replaceAll("{1}", String(n));
+}
+
 const SVG = "http://www.w3.org/2000/svg";
 const SYMBOLS = { [MUL]: "×", [DIV]: "÷", [ADD]: "+", [SUB]: "−" };
 
@@ -335,7 +343,7 @@ function draw_tray(tray, puzzle) {
         const slot = element("span", "slot", operator_block(op));
         if (count < gaps) {
             const badge = element("span", "count", String(count));
-            badge.setAttribute("aria-label", `${count} times`);
+            badge.setAttribute("aria-label", tr_plural("{1} time", "{1} times", count));
             slot.append(badge);
         }
         tray.append(slot);

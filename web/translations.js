@@ -1,5 +1,6 @@
 // Made by scripts/page-catalogue from po/*.po: the share page's texts in each language,
-// by their English. Do not edit; change the catalogues and run the script.
+// by their English, and each language's plural form of the counts 0 to 199. Do not edit;
+// change the catalogues and run the script.
 window.TALLYROW_TRANSLATIONS = {
  "cs": {
   ", under the SIL Open Font License.": ", pod licencí SIL Open Font License.",
@@ -32,7 +33,12 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Nastavení",
   "The time to beat is": "Čas k překonání je",
   "command opens that puzzle too.": "tu hádanku otevře také.",
-  "time to beat": "čas k překonání"
+  "time to beat": "čas k překonání",
+  "{1} time": [
+   "{1}krát",
+   "{1}krát",
+   "{1}krát"
+  ]
  },
  "de": {
   ", under the SIL Open Font License.": ", unter der SIL Open Font License.",
@@ -65,7 +71,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Die Einstellungen",
   "The time to beat is": "Die zu schlagende Zeit ist",
   "command opens that puzzle too.": "übergibt, öffnet dieses Rätsel ebenfalls.",
-  "time to beat": "zu schlagende Zeit"
+  "time to beat": "zu schlagende Zeit",
+  "{1} time": [
+   "{1} Mal",
+   "{1} Mal"
+  ]
  },
  "es": {
   ", under the SIL Open Font License.": ", bajo la licencia SIL Open Font License.",
@@ -98,7 +108,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Los ajustes",
   "The time to beat is": "El tiempo a batir es",
   "command opens that puzzle too.": "también abre ese acertijo.",
-  "time to beat": "tiempo a batir"
+  "time to beat": "tiempo a batir",
+  "{1} time": [
+   "{1} vez",
+   "{1} veces"
+  ]
  },
  "fr": {
   ", under the SIL Open Font License.": ", sous la licence SIL Open Font License.",
@@ -131,7 +145,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Les réglages",
   "The time to beat is": "Le temps à battre est de",
   "command opens that puzzle too.": "ouvre aussi cette grille.",
-  "time to beat": "temps à battre"
+  "time to beat": "temps à battre",
+  "{1} time": [
+   "{1} fois",
+   "{1} fois"
+  ]
  },
  "it": {
   ", under the SIL Open Font License.": ", sotto la licenza SIL Open Font License.",
@@ -164,7 +182,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Le impostazioni",
   "The time to beat is": "Il tempo da battere è",
   "command opens that puzzle too.": "apre anch’esso quel rompicapo.",
-  "time to beat": "tempo da battere"
+  "time to beat": "tempo da battere",
+  "{1} time": [
+   "{1} volta",
+   "{1} volte"
+  ]
  },
  "nl": {
   ", under the SIL Open Font License.": ", onder de SIL Open Font License.",
@@ -197,7 +219,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "De instellingen",
   "The time to beat is": "De te verslaan tijd is",
   "command opens that puzzle too.": "geeft, opent die puzzel ook.",
-  "time to beat": "te verslaan tijd"
+  "time to beat": "te verslaan tijd",
+  "{1} time": [
+   "{1} keer",
+   "{1} keer"
+  ]
  },
  "pl": {
   ", under the SIL Open Font License.": ", na licencji SIL Open Font License.",
@@ -230,7 +256,12 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Ustawienia",
   "The time to beat is": "Czas do pobicia to",
   "command opens that puzzle too.": "też otwiera tę zagadkę.",
-  "time to beat": "czas do pobicia"
+  "time to beat": "czas do pobicia",
+  "{1} time": [
+   "{1} raz",
+   "{1} razy",
+   "{1} razy"
+  ]
  },
  "pt_BR": {
   ", under the SIL Open Font License.": ", sob a licença SIL Open Font License.",
@@ -263,7 +294,11 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "As configurações",
   "The time to beat is": "O tempo a bater é",
   "command opens that puzzle too.": "também abre esse desafio.",
-  "time to beat": "tempo a bater"
+  "time to beat": "tempo a bater",
+  "{1} time": [
+   "{1} vez",
+   "{1} vezes"
+  ]
  },
  "ru": {
   ", under the SIL Open Font License.": ", по лицензии SIL Open Font License.",
@@ -296,7 +331,12 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Настройки",
   "The time to beat is": "Время для рекорда —",
   "command opens that puzzle too.": "тоже открывает задачу по общей ссылке.",
-  "time to beat": "время для рекорда"
+  "time to beat": "время для рекорда",
+  "{1} time": [
+   "{1} раз",
+   "{1} раза",
+   "{1} раз"
+  ]
  },
  "uk": {
   ", under the SIL Open Font License.": ", за ліцензією SIL Open Font License.",
@@ -329,6 +369,23 @@ window.TALLYROW_TRANSLATIONS = {
   "The settings": "Налаштування",
   "The time to beat is": "Час для рекорду —",
   "command opens that puzzle too.": "теж відкриває задачу за спільним посиланням.",
-  "time to beat": "час для рекорду"
+  "time to beat": "час для рекорду",
+  "{1} time": [
+   "{1} раз",
+   "{1} рази",
+   "{1} разів"
+  ]
  }
+};
+window.TALLYROW_PLURAL_FORMS = {
+ "cs": "20111222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222222",
+ "de": "10111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "es": "10111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "fr": "00111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "it": "10111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "nl": "10111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "pl": "20111222222222222222221112222222111222222211122222221112222222111222222211122222221112222222111222222211122222222222222222111222222211122222221112222222111222222211122222221112222222111222222211122222",
+ "pt_BR": "00111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+ "ru": "20111222222222222222201112222220111222222011122222201112222220111222222011122222201112222220111222222011122222222222222220111222222011122222201112222220111222222011122222201112222220111222222011122222",
+ "uk": "20111222222222222222201112222220111222222011122222201112222220111222222011122222201112222220111222222011122222222222222220111222222011122222201112222220111222222011122222201112222220111222222011122222"
 };

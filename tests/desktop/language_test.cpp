@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +99,46 @@ TEST_F(LanguageTest, CountsTakeTheLanguagesPluralForms) {
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 1), "{1} Tag in Folge");
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 2), "{1} Tage in Folge");
     EXPECT_EQ(tr_context("operator", "times"), "mal");
+}
+
+// What the program built beside the catalogues prints for `option`.
+std::string program_output(const char* option) {
+    const std::filesystem::path program =
+        std::filesystem::path(TALLYROW_BUILD_LOCALEDIR).parent_path().parent_path() / "app" /
+        "tallyrow";
+    EXPECT_TRUE(std::filesystem::exists(program)) << program;
+    const std::string command = program.string() + " " + option;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+}
+
+TEST_F(LanguageTest, TheProgramAnswersHelpInTheDesktopsLanguage) {
+    struct Case {
+        const char* lang;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "Aufruf: tallyrow [LINK]\n"},
+        {"ru_RU.UTF-8", "Использование: tallyrow [ССЫЛКА]\n"},
+        {"C.UTF-8", "Usage: tallyrow [LINK]\n"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", c.lang}});
+        const std::string text = usage_text();
+        EXPECT_TRUE(text.starts_with(c.first_line)) << c.lang << ": " << text;
+        EXPECT_NE(text.find("$XDG_DATA_HOME/tallyrow"), std::string::npos) << c.lang;
+        // The program itself, launched in that language: the catalogue is bound before it answers.
+        EXPECT_EQ(program_output("--help"), text) << c.lang;
+        EXPECT_TRUE(program_output("--version").starts_with("tallyrow ")) << c.lang;
+    }
 }
 
 bool shows_text(const Frame& frame, std::string_view text) {

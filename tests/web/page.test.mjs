@@ -260,6 +260,8 @@ test("a short pool shows only its operators, with how often each may be used", a
     await shot(page, "puzzle-short-pool");
     assert.deepEqual(await labels(page, ".tray .block"), ["+", "−"]);
     assert.deepEqual(await page.$$eval(".tray .count", (es) => es.map((e) => e.textContent)), ["1", "1"]);
+    assert.deepEqual(await page.$$eval(".tray .count", (es) => es.map((e) => e.getAttribute("aria-label"))),
+        ["1 time", "1 time"]);
     assert.ok(await page.isHidden(".challenge"), "no time was shared");
     assert.ok(await page.isHidden(".beat"), "no time was shared");
     await page.close();
@@ -378,6 +380,17 @@ test("a German browser gets the page in German from the game's catalogues", asyn
         assert.equal(await page.textContent(".open"), "In Tallyrow öffnen");
         assert.equal(await page.textContent(".lead .beat"), " Die zu schlagende Zeit ist 0:42.");
         assert.equal(await page.getAttribute(".challenge .marker", "aria-label"), "zu schlagende Zeit");
+        // A count the script writes takes the language's plural forms too (Ukrainian has three).
+        await page.goto(`${origin}/#${b64url("4271=35:+-")}`, { waitUntil: "load" });
+        assert.deepEqual(await page.$$eval(".tray .count", (es) => es.map((e) => e.getAttribute("aria-label"))),
+            ["1 Mal", "1 Mal"]);
+        const counts = await page.evaluate(() => {
+            const { tr_plural } = window.tallyrow_i18n;
+            return [[1, "de"], [3, "de"], [1, "uk"], [3, "uk"], [5, "uk"], [11, "uk"], [21, "uk"], [222, "uk"], [111, "uk"], [3, "xx"]]
+                .map(([n, lang]) => tr_plural("{1} time", "{1} times", n, lang));
+        });
+        assert.deepEqual(counts, ["{1} Mal", "{1} Mal", "{1} раз", "{1} рази", "{1} разів", "{1} разів", "{1} раз", "{1} рази",
+            "{1} разів", "{1} times"]);
         // The game's own texts are the same in the page: one catalogue for both.
         await page.goto(`${origin}/`, { waitUntil: "load" });
         assert.equal(await page.textContent("#about h1"), "Ein Rechenrätsel für den Linux-Desktop");
