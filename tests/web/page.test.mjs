@@ -226,7 +226,7 @@ test("the screenshots load only when the view that shows them does", async () =>
     await page.evaluate(() => { location.hash = "nonsense"; });
     await page.waitForSelector("body[data-view=about]");
     await page.waitForFunction(() => [...document.querySelectorAll(".shots img")].every((i) => i.complete));
-    assert.equal(shots_asked(), 5);
+    assert.equal(shots_asked(), 6);
     await page.close();
 });
 
@@ -274,7 +274,7 @@ test("a short pool shows only its operators, with how often each may be used", a
 test("an unreadable or missing code shows what the game is, with its screenshots", async () => {
     const metainfo = await fs.readFile(path.join(root, "data/tallyrow.metainfo.xml.in"), "utf8");
     const named = [...metainfo.matchAll(/@TALLYROW_WEB_ADDRESS@(screenshots\/[a-z]+\.png)</g)].map((m) => m[1]);
-    assert.equal(named.length, 5);
+    assert.equal(named.length, 6);
     for (const [hash, name] of [
         ["", "about-missing"],
         ["#", null],
@@ -328,7 +328,10 @@ test("no request leaves the page's own files, and every one is found", async () 
     assert.ok(requests.length > 0);
     const elsewhere = requests.filter((r) => !r.url.startsWith(origin + "/"));
     assert.deepEqual(elsewhere.map((r) => r.url), []);
-    const missing = requests.filter((r) => r.status !== 200);
+    // A request cut off by its page closing (the icon, often) has no status: its file must then
+    // have been served to another page. Any answer that came was a 200.
+    const served = new Set(requests.filter((r) => r.status === 200).map((r) => r.url));
+    const missing = requests.filter((r) => r.status !== 200 && !(r.status === null && served.has(r.url)));
     assert.deepEqual(missing.map((r) => `${r.url} ${r.status}`), []);
     const files = new Set(requests.map((r) => new URL(r.url).pathname));
     for (const f of ["/tallyrow.js", "/style.css", "/fonts/Inter-Medium.otf", "/fonts/Inter-Bold.otf", "/icon.svg"]) {
