@@ -187,9 +187,13 @@ ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& me
     float s = beside ? side : over;
 
     const std::vector<std::vector<Words>> all = words_of(sections, measure);
-    // Every action's lines for an arrangement and size, and the height of the whole list.
+    // Every action's lines for an arrangement and size; whether each fits in two lines (across)
+    // and the whole list, besides, in the window's height (down).
+    struct Fit {
+        bool across = false, down = false;
+    };
     std::vector<int> lines;
-    const auto plan = [&](bool side_by_side, float size, float& height) {
+    const auto plan = [&](bool side_by_side, float size) {
         const float across = 0.94f * cw / size;
         const float room = side_by_side ? across - keys_w - KEY_GAP : across - STACKED_INDENT;
         bool fits = room > 0 && keys_w <= across + 0.01f;
@@ -211,34 +215,33 @@ ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& me
             tallest = std::max(tallest, h);
             total += h;
         }
-        height = (columns == 1 ? total : tallest) * size;
-        return fits;
+        return Fit{fits, fits && (columns == 1 ? total : tallest) * size <= pm.visible};
     };
 
-    float height = 0;
     if (s >= smallest) {
-        // Large enough on one line each: as it always was.
-        plan(beside, s, height);
-        std::fill(lines.begin(), lines.end(), 1);
+        // Readable with every action on one line: nothing wraps and nothing scrolls.
+        std::size_t count = 0;
+        for (const ShortcutSection& section : sections) count += section.lines.size();
+        lines.assign(count, 1);
     } else {
         // Wrapping an action onto a second line keeps the text readable; where even that does
-        // not fit the window's height, the list scrolls.
+        // not fit the window's height, the list scrolls at the least size.
         const auto best = [&](bool side_by_side) {
-            float h = 0;
             for (float size = largest; size > smallest; size *= 0.97f) {
-                if (plan(side_by_side, size, h) && h <= pm.visible) return size;
+                if (plan(side_by_side, size).down) return size;
             }
-            return plan(side_by_side, smallest, h) && h <= pm.visible ? smallest : 0.0f;
+            return plan(side_by_side, smallest).down ? smallest : 0.0f;
         };
         const float b = best(true), o = best(false);
         if (b > 0 || o > 0) {
             beside = b >= 0.9f * o;
             s = beside ? b : o;
         } else {
+            // Beside the keys where the actions still fit two lines that way.
             s = smallest;
-            beside = plan(true, s, height);
+            beside = plan(true, s).across;
         }
-        plan(beside, s, height);
+        plan(beside, s);
     }
     g.text_size = s;
     g.key_size = KEY_TEXT * s;
