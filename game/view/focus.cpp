@@ -85,8 +85,8 @@ std::vector<Node> GameView::build_nodes() const {
             list = menu_nodes(state_, layout, wall_);
             break;
         case Screen::Board:
-            list =
-                shortcuts_open_ ? shortcuts_nodes(layout, measure_) : board_nodes(state_, layout);
+            list = shortcuts_open_ ? shortcuts_nodes(layout, measure_, shortcuts_scroll_)
+                                   : board_nodes(state_, layout);
             break;
     }
     // Controls that cannot act leave the Tab order, as insensitive controls do; while the clear

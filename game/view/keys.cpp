@@ -1,7 +1,9 @@
 // Keys: each one moves the focus or makes the same tap or drag a pointer would, so the game's
 // rules never see a key. Undo lives here too: it replays the opposite drag.
 #include <algorithm>
+#include <cmath>
 
+#include "game/view/panels/shortcuts.hpp"
 #include "game/view/view.hpp"
 
 namespace tallyrow {
@@ -128,6 +130,7 @@ void GameView::tap(const Control& control, double now) {
 }
 
 void GameView::show_shortcuts(bool shown) {
+    if (shown && !shortcuts_open_) shortcuts_scroll_ = 0;  // it opens at its top
     shortcuts_open_ = shown;
     mark_stale();
 }
@@ -152,8 +155,33 @@ bool GameView::shortcuts_key(const KeyPress& press, double now) {
         case Key::Escape:
             show_shortcuts(false);
             return true;
+        case Key::PageUp:
+        case Key::PageDown:
+        case Key::Home:
+        case Key::End: {
+            if (!layout_) return false;
+            const ShortcutsGeometry g = shortcuts_geometry(*layout_, measure_, shortcuts_scroll_);
+            if (!(g.max_scroll > 0)) return false;
+            const float page = 0.9f * g.clip.h;
+            const float to = press.key == Key::PageUp     ? g.scroll - page
+                             : press.key == Key::PageDown ? g.scroll + page
+                             : press.key == Key::Home     ? 0.0f
+                                                          : g.max_scroll;
+            scroll_shortcuts(to);
+            return true;
+        }
         default:
             return false;
+    }
+}
+
+void GameView::scroll_shortcuts(float to) {
+    if (!layout_) return;
+    const float limit = shortcuts_max_scroll(*layout_, measure_);
+    const float held = std::isfinite(to) ? std::clamp(to, 0.0f, limit) : 0.0f;
+    if (held != shortcuts_scroll_) {
+        shortcuts_scroll_ = held;
+        mark_stale();
     }
 }
 

@@ -97,7 +97,7 @@ Frame GameView::draw(float width, float height, double now) {
 
     if (shortcuts_open_) {
         // The overlay covers the whole screen, which holds still under it.
-        draw_shortcuts(out, layout, theme_, measure_);
+        draw_shortcuts(out, layout, theme_, measure_, shortcuts_scroll_);
         animate = false;
     }
 
@@ -246,7 +246,14 @@ void GameView::cancel(double) {
 }
 
 void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
-    if (!layout_ || !panel_scrolls() || state_.drag || shortcuts_open_) return;
+    if (layout_ && shortcuts_open_) {
+        const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
+        // From where it shows: a larger window may have held the offset back.
+        const float at = std::min(shortcuts_scroll_, shortcuts_max_scroll(*layout_, measure_));
+        if (std::isfinite(pixels)) scroll_shortcuts(at - pixels);
+        return;
+    }
+    if (!layout_ || !panel_scrolls() || state_.drag) return;
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
     const float before = state_.history_scroll;

@@ -133,6 +133,7 @@ class GameView {
     bool focus_row_if(bool acted);
     bool shortcuts_key(const KeyPress& press, double now);
     void show_shortcuts(bool shown);
+    void scroll_shortcuts(float to);  // held within what the overlay's list allows
     bool panel_key(const KeyPress& press);
     bool stats_key(const KeyPress& press, double now);
     bool escape(double now);
@@ -194,6 +195,7 @@ class GameView {
     mutable std::array<std::optional<FocusKey>, 8> screen_focus_;  // the last focus of each screen
     bool focus_shown_ = false;
     bool shortcuts_open_ = false;
+    float shortcuts_scroll_ = 0;  // the overlay's own offset: the screen under it keeps its own
 
     // The caret and the undo history belong to the puzzle shown, identified by its start.
     std::size_t caret_ = 0;

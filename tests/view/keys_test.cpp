@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "game/state/settings.hpp"
@@ -662,12 +663,14 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     EXPECT_FALSE(view->shortcuts_shown());
 }
 
-// Every line of the list fits the window, in one column or two, without covering another.
-TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
+// Every line of the list fits the window or scrolls under its header, in one column or two,
+// without covering another.
+TEST_F(KeysTest, TheShortcutsFitOrScrollInTallAndWideWindows) {
     start();
     press(ctrl(U'?', true));
-    for (const auto& [w, h] : {std::pair{1000.0f, 700.0f}, std::pair{360.0f, 640.0f},
-                               std::pair{1600.0f, 420.0f}, std::pair{430.0f, 480.0f}}) {
+    for (const auto& [w, h] :
+         {std::pair{1000.0f, 700.0f}, std::pair{360.0f, 640.0f}, std::pair{1600.0f, 420.0f},
+          std::pair{430.0f, 480.0f}, std::pair{320.0f, 400.0f}}) {
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
         view->draw(w, h, now);
         const Layout lay = compute_layout({}, target_cells_for(35), 4, w, h);
@@ -675,6 +678,13 @@ TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
         for (const Node& n : view->nodes()) {
             if (n.role != NodeRole::Label || n.name == "Keyboard shortcuts") continue;
             lines.push_back(n.rect);
+            const Rect& r = n.rect;
+            if (n.clip) {
+                EXPECT_GE(n.clip->y, lay.header_y + lay.header_size());
+                EXPECT_LE(n.clip->y + n.clip->h, h + 0.01f);
+            } else {
+                EXPECT_LE(r.y + r.h, h + 0.01f);
+            }
         }
         ASSERT_EQ(lines.size(), 22u);  // two section titles and their twenty lines
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -682,7 +692,6 @@ TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
             EXPECT_GE(r.x, 0.0f);
             EXPECT_LE(r.x + r.w, w + 0.01f);
             EXPECT_GT(r.h, 0.0f);
-            EXPECT_LE(r.y + r.h, h + 0.01f);
             EXPECT_GE(r.y, lay.header_y + lay.header_size());
             for (std::size_t j = 0; j < i; ++j) {
                 const Rect& o = lines[j];
@@ -692,6 +701,67 @@ TEST_F(KeysTest, TheShortcutsFitTallAndWideWindows) {
             }
         }
     }
+}
+
+// On the smallest window the text keeps a readable size and the list scrolls under the header by
+// the wheel and the paging keys, on its own: it opens at its top again. A large window still
+// shows all of it at once.
+TEST_F(KeysTest, TheShortcutsScrollOnASmallWindowRatherThanShrinkTheirText) {
+    start();
+    const float w = 320, h = 400;
+    Frame frame = view->draw(w, h, now);
+    const auto key = [&](KeyPress k) {
+        view->key(k, now);
+        frame = view->draw(w, h, now);
+    };
+    key(ctrl(U'?', true));
+    ASSERT_TRUE(view->shortcuts_shown());
+
+    // The list's texts, drawn inside the clip under the header.
+    const float unit = compute_layout({}, target_cells_for(35), 4, w, h).text_unit;
+    float smallest = 1e9f;
+    bool clipped = false;
+    for (const Element& e : frame.elements) {
+        if (std::holds_alternative<PushClip>(e)) clipped = true;
+        if (std::holds_alternative<PopClip>(e)) clipped = false;
+        const auto* text = std::get_if<TextElement>(&e);
+        if (clipped && text && !text->text.empty()) smallest = std::min(smallest, text->size);
+    }
+    EXPECT_GE(smallest, 0.9f * std::min(0.8f * unit, 14.0f) - 0.01f);  // key caps are 0.9 of it
+
+    // The first section's title and the last line, as nodes.
+    const auto title = [&] { return view->nodes().at(3); };
+    const auto last = [&] { return view->nodes().back(); };
+    ASSERT_EQ(title().name, "On the board");
+    ASSERT_TRUE(last().clip.has_value());
+    const Rect clip = *last().clip;
+    EXPECT_NEAR(title().rect.y, clip.y, 0.01f);
+    EXPECT_GE(last().rect.y, clip.y + clip.h);
+
+    key(KeyPress::of(Key::PageDown));
+    const float paged = clip.y - title().rect.y;
+    EXPECT_GT(paged, 0.0f);
+    EXPECT_LT(paged, clip.h);  // a page keeps a little of the one before in sight
+
+    key(KeyPress::of(Key::End));
+    EXPECT_GE(last().rect.y, clip.y);
+    EXPECT_NEAR(last().rect.y + last().rect.h, clip.y + clip.h, 0.01f);
+
+    key(KeyPress::of(Key::Home));
+    EXPECT_NEAR(title().rect.y, clip.y, 0.01f);
+
+    view->wheel({160, 300}, -1, ScrollUnit::Lines, now);
+    EXPECT_LT(title().rect.y, clip.y);
+    view->wheel({160, 300}, 1e9f, ScrollUnit::Pixels, now);
+    EXPECT_NEAR(title().rect.y, clip.y, 0.01f);
+
+    key(KeyPress::of(Key::End));
+    key(KeyPress::of(Key::Escape));
+    key(ctrl(U'?', true));
+    EXPECT_NEAR(title().rect.y, clip.y, 0.01f);
+
+    view->draw(1920, 1080, now);
+    EXPECT_FALSE(last().clip.has_value());
 }
 
 TEST_F(KeysTest, TheHelpPanelEndsWithTheWayToTheShortcuts) {

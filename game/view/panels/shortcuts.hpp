@@ -34,8 +34,10 @@ struct ShortcutsGeometry {
     struct Line {
         Rect box;     // the whole line
         Rect keys;    // the key cap
-        Rect action;  // the text after it
+        Rect action;  // the text after it, on one line or wrapped onto two
         ShortcutLine text;
+        int action_lines = 1;
+        float key_size = 0;  // the key cap's text: smaller only where the cap is cut to the column
     };
     struct Section {
         Rect title;
@@ -45,15 +47,23 @@ struct ShortcutsGeometry {
     std::vector<Section> sections;
     float text_size = 0;
     float key_size = 0;
+    Rect clip;             // under the header: what scrolls shows only here
+    float scroll = 0;      // the offset used, held within 0 and max_scroll
+    float max_scroll = 0;  // 0 when everything fits
 };
 
-ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& measure);
+// Placed for the offset `scroll`, which is held within what the list allows.
+ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& measure,
+                                     float scroll = 0);
+
+// How far the list scrolls at most: 0 when all of it fits.
+float shortcuts_max_scroll(const Layout& layout, const TextMeasure& measure);
 
 void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme& theme,
-                    const TextMeasure& measure);
+                    const TextMeasure& measure, float scroll);
 
 // The overlay's nodes: its title, its close button (header button 0), each section's title and
 // each line as "keys: action".
-std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measure);
+std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measure, float scroll);
 
 }  // namespace tallyrow
