@@ -2,11 +2,17 @@
 """What the accessibility tree costs while a screen reader listens (bench/a11y_cost.sh runs this
 inside a private session bus, with DISPLAY on a private X server).
 
-Opens and closes the history panel (keys H and Escape) CYCLES times, with or without a client
-that listens for the events a screen reader hears and reads each event's source name and role,
-as a reader does. For each opening and closing it reports:
+Opens and closes the history panel (keys H and Escape) CYCLES times, with or without a client.
+MODE says which client, each adding one part of what a screen reader costs the game:
+  quiet   nobody listens on the accessibility bus
+  keys    a client listens only for an event the game never raises: Qt's bridge then asks the
+          registry about every key press and release, holding the key until it answers, but
+          sends no events
+  events  a client listens for the events a screen reader hears, and reads nothing of them
+  listen  as events, and reads each event's source name and role, as a reader does
+For each opening and closing it reports:
   game CPU  the game's threads' time on a CPU (/proc/PID/task/*/schedstat), from the key on
-  idle      for the listening client, from the key to the last event it read
+  idle      for a client, from the key to the last event it heard
 and, for the listening client, how long it takes to walk the open history's whole tree reading
 each object's name and role.
 """
@@ -24,6 +30,9 @@ import pyatspi  # noqa: E402
 
 QUIET = 1.0  # seconds without an event that count as idle again
 SETTLE = 1.5  # seconds the game is given after a key when nobody listens
+MODES = {"quiet": "no client", "keys": "keys only", "events": "events unread",
+         "listen": "listening client"}
+NEVER = ["object:bounds-changed"]  # Qt's bridge raises none
 TYPES = ["focus:", "object:state-changed", "object:property-change", "object:children-changed",
          "object:text-caret-moved", "object:text-changed", "object:selection-changed"]
 
@@ -47,17 +56,19 @@ def cpu_seconds(pid):
 
 
 class Listener:
-    def __init__(self):
+    def __init__(self, mode):
         self.last = None
         self.count = 0
-        pyatspi.Registry.registerEventListener(self.heard, *TYPES)
+        self.reads = mode == "listen"
+        pyatspi.Registry.registerEventListener(self.heard, *(NEVER if mode == "keys" else TYPES))
 
     def heard(self, event):
-        try:
-            source = event.source
-            _ = (source.name, source.getRole()) if source is not None else None
-        except GLib.Error:
-            pass
+        if self.reads:
+            try:
+                source = event.source
+                _ = (source.name, source.getRole()) if source is not None else None
+            except GLib.Error:
+                pass
         self.count += 1
         self.last = time.monotonic()
 
@@ -95,7 +106,9 @@ def wait_quiet(listener):
 
 
 def main():
-    game, cycles, listen = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "listen"
+    game, cycles, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    if mode not in MODES:
+        sys.exit(f"a11y_cost: no mode {mode!r} (one of {', '.join(MODES)})")
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     time.sleep(1.0)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -104,7 +117,7 @@ def main():
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                  str(process.pid)], check=True, capture_output=True,
                                 text=True, timeout=30).stdout.split()[0]
-        listener = Listener() if listen else None
+        listener = Listener(mode) if mode != "quiet" else None
         time.sleep(2.0)
         key(window, "Escape")  # from the menu to the board
         time.sleep(SETTLE)
@@ -127,7 +140,7 @@ def main():
                     time.sleep(SETTLE)
                     rows.append((what, cpu_seconds(process.pid) - cpu, None, 0))
         walked = ""
-        if listener:
+        if mode == "listen":
             key(window, "h")
             wait_quiet(listener)
             frame = find_frame(process.pid)
@@ -135,13 +148,12 @@ def main():
             objects = walk(frame)
             walked = (f"listening client walks the open history's tree: {objects} objects in "
                       f"{(time.monotonic() - start) * 1000:.0f} ms")
-        mode = "listening client" if listen else "no client"
         for what in ("open", "close"):
             mine = [r for r in rows if r[0] == what]
             cpu = sorted(r[1] * 1000 for r in mine)
-            line = (f"{mode:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.1f} "
+            line = (f"{MODES[mode]:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.1f} "
                     f"median {cpu[len(cpu) // 2]:.1f} max {cpu[-1]:.1f}")
-            if listen:
+            if listener:
                 idle = sorted(r[2] * 1000 for r in mine)
                 events = sorted(r[3] for r in mine)
                 line += (f"; client idle after ms: median {idle[len(idle) // 2]:.0f} max "

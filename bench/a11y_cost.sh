@@ -4,8 +4,11 @@
 # the accessibility bus and once with an AT-SPI client (pyatspi) that reads every event's source
 # name and role. Figures: the game's CPU time per opening and closing, and for the client how
 # long after the key it heard the last event (bench/a11y_cost.py).
+# --modes "quiet keys events listen" also runs the clients in between, which split what the
+# listening client costs into the bridge's key forwarding, the events sent and the client's reads.
 #
 #   bench/a11y_cost.sh [--tallyrow PATH] [--write-history PATH] [--entries N] [--cycles N]
+#                      [--modes "MODE..."]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,13 +17,16 @@ tallyrow="$build/app/tallyrow"
 write_history="$build/tests/a11y/a11y_write_history"
 entries=1000
 cycles=5
+modes="quiet listen"
 while [ $# -gt 0 ]; do
   case "$1" in
     --tallyrow) tallyrow="$2"; shift 2 ;;
     --write-history) write_history="$2"; shift 2 ;;
     --entries) entries="$2"; shift 2 ;;
     --cycles) cycles="$2"; shift 2 ;;
-    *) echo "usage: $0 [--tallyrow PATH] [--write-history PATH] [--entries N] [--cycles N]" >&2
+    --modes) modes="$2"; shift 2 ;;
+    *) echo "usage: $0 [--tallyrow PATH] [--write-history PATH] [--entries N] [--cycles N]" \
+         "[--modes \"MODE...\"]" >&2
        exit 2 ;;
   esac
 done
@@ -44,7 +50,7 @@ xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_ACCESSIBILITY
 export DISPLAY=":$(head -n1 "$work/display")"
-for mode in quiet listen; do
+for mode in $modes; do
   rm -rf "$work/home" "$work/data" "$work/run"
   mkdir -p "$work/home" "$work/data/tallyrow" "$work/run"
   chmod 700 "$work/run"
