@@ -323,7 +323,9 @@ case "$case_name" in
     kill -STOP "$first"
     refused_launch second "Tallyrow is not responding" "$link"
     notified second "Tallyrow is not responding"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    # A window search can come back short while another client's windows change: ask until the
+    # answer holds rather than trust one look.
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     # A launch on other files gives up on the stopped game too, and then plays a game of its own.
     XDG_DATA_HOME="$scratch/other" start_game third "$link"
     third=$started
@@ -338,7 +340,7 @@ case "$case_name" in
     # One window of the resumed game, beside the one of the game on other files.
     [ "$(xdotool search --all --onlyvisible --pid "$first" --name '^Tallyrow$' | wc -l)" -eq 1 ] ||
       fail "the resumed game shows more than one window"
-    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 2 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
   *)
