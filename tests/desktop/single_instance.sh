@@ -92,6 +92,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$
 pids+=($!)
 wait_for 20 '[ -s "$scratch/display" ]' || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$scratch/display")"
+# The number is written as the server starts listening; ask it something before any game needs it.
+wait_for 10 'xdotool getdisplaygeometry >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
 
 document="$XDG_DATA_HOME/tallyrow/game"
 # 4 2 7 1 = 35 with 42 seconds to beat.
@@ -232,7 +234,7 @@ case "$case_name" in
       "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
       "{'activation-token': <'launcher-token'>}" >/dev/null || fail "Open through gdbus failed"
     grep -q '"challenge":60' "$document" || fail "Open through gdbus did not open its link"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
   activate)
@@ -252,7 +254,7 @@ case "$case_name" in
     hand_over second
     wait_for 10 '[ "$(top_window)" = "$window" ]' ||
       fail "the first window is not on top (top: $(top_window))"
-    [ "$(visible_windows | wc -l)" -eq 2 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 2 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
   elsewhere)
     start_notification_daemon
@@ -266,7 +268,7 @@ case "$case_name" in
     # The refused launch ends its own startup sequence: no busy cursor waits for its window.
     wait_for 10 'grep -qF "startup remove: ID=\"refused_TIME7\"" "$scratch/root.log"' ||
       fail "the refused launch left its startup sequence running"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
   startup)
     start_game first
@@ -300,7 +302,7 @@ case "$case_name" in
       fail "the running game was not handed the link"
     wait_for 10 'grep -q "\"challenge\":42" "$document" 2>/dev/null' ||
       fail "the saved game does not hold the link's puzzle: $(cat "$document" 2>/dev/null)"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     ;;
   nobus | refused)
     start_game first
@@ -311,7 +313,7 @@ case "$case_name" in
     [ "$case_name" = refused ] && expected="session bus refused"
     grep -q "$expected" "$scratch/first.log" || fail "the first copy did not log '$expected'"
     refused_launch second "Tallyrow is already running" "$link"
-    [ "$(visible_windows | wc -l)" -eq 1 ] || fail "windows: $(visible_windows | tr '\n' ' ')"
+    wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;
   stopped)

@@ -80,10 +80,11 @@ before(async () => {
     context.on("request", (r) => {
         if (!r.url().startsWith(web_file)) requests.push({ url: r.url(), status: null, request: r });
     });
-    context.on("requestfinished", async (r) => {
-        const entry = requests.find((e) => e.request === r);
-        const response = await r.response();
-        if (entry && response) entry.status = response.status();
+    // The status is taken from the response event itself: asking a finished request for its
+    // response afterwards can fail once its page has closed, after the test is over.
+    context.on("response", (response) => {
+        const entry = requests.find((e) => e.request === response.request());
+        if (entry) entry.status = response.status();
     });
     // Nothing may leave the page's own server: anything else is refused and noted.
     await context.route("**/*", (route) => {
