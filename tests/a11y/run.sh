@@ -34,7 +34,8 @@ chmod 700 "$work/run"
 export HISTORY_ENTRIES=40
 "$write_history" "$HISTORY_ENTRIES" "$(( $(date +%s) - 3600 ))" >"$work/data/tallyrow/history"
 exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: a client connecting while the server resets after its last client left is dropped.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 # Xvfb writes its display number once it accepts clients.
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -87,8 +87,10 @@ unset XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID WAYLAND_DISPLAY
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# A private X server; it writes the display number it chose once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# A private X server; it writes the display number it chose once it is ready. It must not reset
+# when its last client leaves: a game connecting while it resets (after one of the window
+# searches below, say) is dropped.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
 wait_for 20 '[ -s "$scratch/display" ]' || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$scratch/display")"
