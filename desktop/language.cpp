@@ -25,10 +25,12 @@ std::string catalogue_dir() {
 
 void choose_language(const std::string& dir) {
     if (std::setlocale(LC_ALL, "") == nullptr) {
-        // The desktop's locale was never generated (a minimal system has only C.UTF-8). Keep UTF-8
-        // and hand the language to gettext through LANGUAGE, which it reads in every locale but
-        // plain C, unless the player set LANGUAGE already.
-        std::setlocale(LC_ALL, "C.UTF-8");
+        // The desktop's locale was never generated (a minimal system has only C.UTF-8). Hand the
+        // language to gettext through LANGUAGE, which it reads for messages in every locale but
+        // plain C, unless the player set LANGUAGE already. Only the messages leave plain C: the
+        // catalogue's texts come out in UTF-8 whatever the character type, and the rest of
+        // C.UTF-8 (its character tables are over 100 KiB) is not worth a resident page here.
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
         const char* language = std::getenv("LANGUAGE");
         if (language == nullptr || *language == '\0') {
             for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -88,9 +88,24 @@ int wrapped_lines(const TextMeasure& measure, std::string_view text, float size,
 
 }  // namespace
 
+float size_to_fit_words(const TextMeasure& measure, std::string_view text, float size,
+                        uint16_t weight, float width) {
+    float fitted = size;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            fitted = std::min(fitted,
+                              size_to_fit(measure, text.substr(start, end - start), size, weight, width));
+        }
+        start = end + 1;
+    }
+    return fitted;
+}
+
 float size_to_fit_wrapped(const TextMeasure& measure, std::string_view text, float size,
                           uint16_t weight, float line_ratio, float width, float height) {
-    float fitted = size;
+    float fitted = size_to_fit_words(measure, text, size, weight, width);
     for (int i = 0; i < 24; ++i) {
         const int lines = wrapped_lines(measure, text, fitted, weight, width);
         if (static_cast<float>(lines) * line_ratio * fitted <= height) break;

@@ -42,6 +42,11 @@ void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> r
 float size_to_fit(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
                   float width);
 
+// The size, at most `size`, at which each word of `text` (its runs between spaces) fits `width`
+// on a line of its own: a wrapped text is then broken only at its spaces, never inside a word.
+float size_to_fit_words(const TextMeasure& measure, std::string_view text, float size,
+                        uint16_t weight, float width);
+
 // The size, at most `size`, at which `text` wrapped at its spaces into lines of
 // line_ratio × size fits a box of `width` × `height`: `size` itself when it fits.
 float size_to_fit_wrapped(const TextMeasure& measure, std::string_view text, float size,

@@ -84,7 +84,7 @@ Frame GameView::draw(float width, float height, double now) {
             draw_help_panel(screen_frame, panel_clocks_);
             break;
         case Screen::Menu:
-            draw_menu(out, state_, layout, theme_, wall_);
+            draw_menu(out, state_, layout, theme_, wall_, measure_);
             break;
         case Screen::Board: {
             draw_board_header(out, state_, layout, theme_);

@@ -71,6 +71,13 @@ Extent extent_of(const TextElement& text) {
     return e;
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 std::optional<Rect> intersection(Rect a, Rect b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -118,6 +125,19 @@ std::vector<std::string> misfits(const Frame& frame, float width, float height) 
         } else if (text->wrap && e.height > text->box.h + SLACK) {
             what << "\"" << text->text << "\" wraps to " << e.height << " high in a box of "
                  << text->box.h;
+        } else if (text->wrap) {
+            // Wrapping breaks a word too long for the line inside it ("Spielanleitun-g").
+            for (const std::string& word : words_of(text->text)) {
+                TextElement alone = *text;
+                alone.text = word;
+                alone.wrap = false;
+                const float wide = extent_of(alone).widest;
+                if (wide > text->box.w + SLACK) {
+                    what << "\"" << word << "\" in \"" << text->text << "\" is " << wide
+                         << " wide in a wrapping box of " << text->box.w;
+                    break;
+                }
+            }
         }
         if (!what.str().empty()) found.push_back(what.str());
         Shown s{text, {}};

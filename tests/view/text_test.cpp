@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/view/label.hpp"
+#include "tests/view/fixed_measure.hpp"
+
 namespace tallyrow {
 namespace {
 
@@ -21,6 +24,25 @@ TEST(Text, FillPutsEachArgumentAtItsNumber) {
                           Case{"{1}{1}", "55"}, Case{"{3} stays", "{3} stays"},
                           Case{"{", "{"}, Case{"{1", "{1"}, Case{"", ""}}) {
         EXPECT_EQ(fill(c.pattern, {"5", "x"}), c.expected) << c.pattern;
+    }
+}
+
+// With 0.6 × size per byte, "Spielanleitung" is 84 wide at size 10: in lines of 60 it must come
+// down to 10 × 60 / 84 rather than be broken inside.
+TEST(Text, AWrappedTextShrinksUntilItsLongestWordFitsALine) {
+    const FixedMeasure measure;
+    constexpr float LONG_WORD = 10.f * 60 / 84;
+    struct Case {
+        std::string_view text;
+        float words;    // size_to_fit_words in lines of 60
+        float wrapped;  // size_to_fit_wrapped into 60 × 36, three lines at size 10
+    };
+    for (const Case& c : {Case{"Settings", 10, 10}, Case{"How to play", 10, 10},
+                          Case{"Spielanleitung", LONG_WORD, LONG_WORD},
+                          Case{"ab Spielanleitung", LONG_WORD, LONG_WORD}, Case{"", 10, 10}}) {
+        EXPECT_NEAR(size_to_fit_words(measure, c.text, 10, 500, 60), c.words, 0.2f) << c.text;
+        EXPECT_NEAR(size_to_fit_wrapped(measure, c.text, 10, 500, 1.2f, 60, 36), c.wrapped, 0.2f)
+            << c.text;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/view/header.hpp"
+#include "game/view/label.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
@@ -37,7 +38,7 @@ std::string_view menu_caption(const GameState& state, const Clock& wall) {
 }
 
 void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& layout,
-               const Theme& theme, const Clock& wall) {
+               const Theme& theme, const Clock& wall, const TextMeasure& measure) {
     const float W = layout.width, T = layout.text_unit;
     const MenuGeometry g = menu_geometry(layout);
     const float Z = g.main.w;
@@ -78,16 +79,25 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     static constexpr const char* CAPTIONS[] = {tr_mark("How to play"), tr_mark("Settings"),
                                                tr_mark("History"), tr_mark("Statistics")};
     const float f = 0.75f * T;
+    constexpr uint16_t CAPTION_WEIGHT = TextElement{}.weight;
+    // Two lines for a caption longer than the English the spacing was made for; a single word
+    // wider than the spacing ("Spielanleitung") makes all four captions smaller alike, rather
+    // than be broken inside. Such words keep a little air between neighbours.
+    float size = f;
+    for (const char* caption : CAPTIONS) {
+        size = std::min(size, size_to_fit_words(measure, tr(caption), f, CAPTION_WEIGHT,
+                                                0.9f * g.caption_width));
+    }
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
         TextElement text;
-        // Two lines for a caption longer than the English the spacing was made for.
         text.box = Rect{b.x + b.w / 2 - g.caption_width / 2, b.y + b.h + 0.4f * f, g.caption_width,
                         2.4f * f};
         text.wrap = true;
         text.text = tr(CAPTIONS[i]);
-        text.size = f;
-        text.line_height = 1.2f * f;
+        text.weight = CAPTION_WEIGHT;
+        text.size = size;
+        text.line_height = 1.2f * size;
         text.color = Color{theme.ink.rgb, theme.text_opacity};
         text.v_align = VAlign::Top;
         out.emplace_back(std::move(text));

@@ -26,7 +26,7 @@ MenuGeometry menu_geometry(const Layout& layout);
 std::string_view menu_caption(const GameState& state, const Clock& wall);
 
 void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& layout,
-               const Theme& theme, const Clock& wall);
+               const Theme& theme, const Clock& wall, const TextMeasure& measure);
 
 // The menu control under `p`: the main button, one of the items, or nothing.
 Control menu_control_at(Point p, const Layout& layout);
