@@ -113,5 +113,6 @@ for k, label in keys:
     if not t or not s:
         continue
     mt, ms = statistics.median(t), statistics.median(s)
-    print(f"{label:32} {mt:9.1f} {ms:9.1f} {mt / ms:6.2f}")
+    digits = 2 if k.endswith("kib") else 1  # memory to 10 KiB: bounds are a few tenths of a MiB
+    print(f"{label:32} {mt:9.{digits}f} {ms:9.{digits}f} {mt / ms:6.2f}")
 EOF
