@@ -713,9 +713,13 @@ std::vector<NodeEvent> node_events(const std::vector<Node>& before,
             events.push_back({Kind::Pressed, i});
         }
     }
+    // Only a row that was there can have its caret move: one that comes back with the board is
+    // told of by its arrival and the focus, and a reader asks it where its caret is.
     if (caret_after && caret_after != caret_before) {
         for (std::size_t i = 0; i < after.size(); ++i) {
-            if (after[i].role == NodeRole::Text) events.push_back({Kind::CaretMoved, i});
+            if (after[i].role == NodeRole::Text && matches[i]) {
+                events.push_back({Kind::CaretMoved, i});
+            }
         }
     }
     return events;

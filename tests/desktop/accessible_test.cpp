@@ -312,7 +312,7 @@ TEST(NodeEventsTest, EachChangeIsToldTheWayScreenReadersListenForIt) {
          {skip, focused(line)},
          {},
          0,
-         {{Kind::Added, 0}, {Kind::Added, 1}, {Kind::FocusMoved, 1}, {Kind::CaretMoved, 1}}},
+         {{Kind::Added, 0}, {Kind::Added, 1}, {Kind::FocusMoved, 1}}},
         {"a panel opens with its focus",
          {skip, focused(line)},
          {focused(all), solved},
