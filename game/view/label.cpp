@@ -95,8 +95,8 @@ float size_to_fit_words(const TextMeasure& measure, std::string_view text, float
     while (start < text.size()) {
         const std::size_t end = std::min(text.find(' ', start), text.size());
         if (end > start) {
-            fitted = std::min(fitted,
-                              size_to_fit(measure, text.substr(start, end - start), size, weight, width));
+            fitted = std::min(
+                fitted, size_to_fit(measure, text.substr(start, end - start), size, weight, width));
         }
         start = end + 1;
     }
