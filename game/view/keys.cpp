@@ -167,7 +167,7 @@ bool GameView::shortcuts_key(const KeyPress& press, double now) {
                              : press.key == Key::PageDown ? g.scroll + page
                              : press.key == Key::Home     ? 0.0f
                                                           : g.max_scroll;
-            scroll_shortcuts(to);
+            scroll_shortcuts(to, g.max_scroll);
             return true;
         }
         default:
@@ -175,9 +175,7 @@ bool GameView::shortcuts_key(const KeyPress& press, double now) {
     }
 }
 
-void GameView::scroll_shortcuts(float to) {
-    if (!layout_) return;
-    const float limit = shortcuts_max_scroll(*layout_, measure_);
+void GameView::scroll_shortcuts(float to, float limit) {
     const float held = std::isfinite(to) ? std::clamp(to, 0.0f, limit) : 0.0f;
     if (held != shortcuts_scroll_) {
         shortcuts_scroll_ = held;

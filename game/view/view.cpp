@@ -246,16 +246,16 @@ void GameView::cancel(double) {
 }
 
 void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
-    if (layout_ && shortcuts_open_) {
-        const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
-        // From where it shows: a larger window may have held the offset back.
-        const float at = std::min(shortcuts_scroll_, shortcuts_max_scroll(*layout_, measure_));
-        if (std::isfinite(pixels)) scroll_shortcuts(at - pixels);
-        return;
-    }
-    if (!layout_ || !panel_scrolls() || state_.drag) return;
+    if (!layout_) return;
     const float pixels = unit == ScrollUnit::Lines ? delta * panel_wheel_line(*layout_) : delta;
     if (!std::isfinite(pixels)) return;
+    if (shortcuts_open_) {
+        // From where it shows: a larger window may have held the offset back.
+        const ShortcutsGeometry g = shortcuts_geometry(*layout_, measure_, shortcuts_scroll_);
+        scroll_shortcuts(g.scroll - pixels, g.max_scroll);
+        return;
+    }
+    if (!panel_scrolls() || state_.drag) return;
     const float before = state_.history_scroll;
     state_.history_scroll = std::clamp(state_.history_scroll - pixels, 0.0f, max_scroll(*layout_));
     // A held press whose panel scrolls under it is no longer a tap.

@@ -133,7 +133,7 @@ class GameView {
     bool focus_row_if(bool acted);
     bool shortcuts_key(const KeyPress& press, double now);
     void show_shortcuts(bool shown);
-    void scroll_shortcuts(float to);  // held within what the overlay's list allows
+    void scroll_shortcuts(float to, float limit);  // held within 0 and the list's limit
     bool panel_key(const KeyPress& press);
     bool stats_key(const KeyPress& press, double now);
     bool escape(double now);

@@ -1,8 +1,7 @@
 #include "game/view/panels/panel_layout.hpp"
 
-#include <utility>
-
 #include <algorithm>
+#include <utility>
 
 #include "game/state/settings.hpp"
 #include "game/view/screens.hpp"

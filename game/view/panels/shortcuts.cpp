@@ -322,10 +322,6 @@ ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& me
     return g;
 }
 
-float shortcuts_max_scroll(const Layout& layout, const TextMeasure& measure) {
-    return shortcuts_geometry(layout, measure).max_scroll;
-}
-
 void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme& theme,
                     const TextMeasure& measure, float scroll) {
     out.emplace_back(BoxElement{Rect{0, 0, layout.width, layout.height}, theme.window, 0, 0, {}});
@@ -379,7 +375,6 @@ void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme
                 // From the top: an action that was given two lines but needs one sits by its keys.
                 action.v_align = VAlign::Top;
                 action.wrap = true;
-                action.line_height = WRAP_LINE * s;
                 action.size = size_to_fit_wrapped(measure, action.text, s, action.weight, WRAP_LINE,
                                                   line.action.w, line.action.h);
                 action.line_height = WRAP_LINE * action.size;

@@ -56,9 +56,6 @@ struct ShortcutsGeometry {
 ShortcutsGeometry shortcuts_geometry(const Layout& layout, const TextMeasure& measure,
                                      float scroll = 0);
 
-// How far the list scrolls at most: 0 when all of it fits.
-float shortcuts_max_scroll(const Layout& layout, const TextMeasure& measure);
-
 void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme& theme,
                     const TextMeasure& measure, float scroll);
 
