@@ -58,7 +58,7 @@ struct Bench {
     // the top of the list, 1 its end.
     void open_history(float width, float height, float where) {
         view->draw(width, height, now);
-        if (!view->state().panel_open) {
+        if (view->state().overlay != Overlay::History) {
             const Rect b = layout(width, height).header_buttons[1];
             tap({b.x + b.w / 2, b.y + b.h / 2});
             view->draw(width, height, now);

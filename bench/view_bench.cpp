@@ -93,7 +93,7 @@ void BM_HistoryNodes(benchmark::State& st) {
     ManualClock wall{1.8e9};
     FixedMeasure measure;
     GameState state = game_with_history(1000, wall);
-    state.panel_open = true;
+    state.overlay = Overlay::History;
     GameView view(std::make_unique<MemoryHost>(), std::move(state), theme_by_name("autumn"), wall,
                   measure);
     double now = 1;

@@ -25,7 +25,7 @@ void solve(GameState& state, const Clock& clock) {
 std::optional<GameState> sample_state(std::string_view name, const Clock& clock) {
     MemoryHost host;
     GameState state = restore_game(host, clock, 0x7A11).state;
-    state.menu_open = false;
+    state.close_overlays();
     state.stats.solved = 12;
     state.stats.streak = 4;
     if (name == "board") {
@@ -41,12 +41,12 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             }
         }
     } else if (name == "menu") {
-        state.menu_open = true;
+        state.open_overlay(Overlay::Menu);
     } else if (name == "help") {
-        state.menu_open = true;
-        state.help_open = true;
+        state.open_overlay(Overlay::Menu);
+        state.open_overlay(Overlay::Help);
     } else if (name == "settings") {
-        state.menu_open = true;
+        state.open_overlay(Overlay::Menu);
         state.open_settings();
     } else if (name == "history") {
         for (int i = 0; i < 5; ++i) {
@@ -92,7 +92,7 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             state.history.push_back(std::move(e));
         }
         state.stats = Stats{18, 4, 7, 3, 3, today - 1};
-        state.menu_open = true;
+        state.open_overlay(Overlay::Menu);
         state.open_stats(clock);
     } else {
         return std::nullopt;

@@ -8,7 +8,7 @@
 namespace tallyrow {
 
 Outcome GameState::open_stats(const Clock& clock) {
-    stats_open = true;
+    open_overlay(Overlay::Statistics);
     history_scroll = 0.0f;
     calendar_month = month_of_day(day_number(clock));
     return Outcome::Redraw;
@@ -27,7 +27,6 @@ Outcome GameState::open_daily(uint64_t day, const Clock& clock) {
     const uint64_t today = day_number(clock);
     if (day > today) return Outcome::Ignored;
     if (day == today) {
-        stats_open = false;
         return play_today(clock);
     }
     // As a shared link does: a touched board is filed as skipped with the streak kept, and a
@@ -36,9 +35,7 @@ Outcome GameState::open_daily(uint64_t day, const Clock& clock) {
     // The day is marked even when its puzzle was solved as an ordinary one; record_daily_solve
     // only ever counts today's, so a solve here is never a daily solve.
     daily_of = day;
-    panel_open = false;
-    menu_open = false;
-    stats_open = false;
+    close_overlays();
     return Outcome::PuzzleChanged;
 }
 

@@ -16,6 +16,11 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+// The header's buttons by place, from the right: the primary (skip, next, close, done), the second
+// (history on the board, clear on the history panel), share and menu.
+enum class Header : uint8_t { Primary = 0, Second = 1, Share = 2, Menu = 3 };
+inline constexpr std::size_t HEADER_BUTTONS = 4;
+
 // The controls a tap can land on. The screen hit-tests the pointer against its layout and names
 // the control; GameState::tap decides what the tap does, so every rule is testable without
 // geometry.
@@ -27,9 +32,8 @@ struct Nothing {
     friend bool operator==(const Nothing&, const Nothing&) = default;
 };
 
-// Header button by index: 0 the primary (rightmost), 1 history / clear, 2 share, 3 menu.
 struct HeaderButton {
-    uint8_t index = 0;
+    Header button = Header::Primary;
     friend bool operator==(const HeaderButton&, const HeaderButton&) = default;
 };
 

@@ -18,8 +18,7 @@ bool GameState::roll_over_day(const Clock& clock) {
     if (solved_already) return false;
     load_puzzle(daily, std::nullopt, clock);
     daily_of = today;
-    panel_open = false;
-    menu_open = false;
+    close_overlays();
     return true;
 }
 
@@ -28,8 +27,7 @@ Outcome GameState::play_today(const Clock& clock) {
     daily_day = today;
     load_puzzle(daily_puzzle(today), std::nullopt, clock);
     daily_of = today;
-    panel_open = false;
-    menu_open = false;
+    close_overlays();
     return Outcome::PuzzleChanged;
 }
 

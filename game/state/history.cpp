@@ -71,8 +71,7 @@ Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
     // A solved puzzle on the board is in the history already, with the streak it earned; only an
     // unsolved one is left behind here.
     if (phase != Phase::Solved) record_skipped();
-    panel_open = false;
-    menu_open = false;
+    close_overlays();
     if (!restore_solved(entry.puzzle, clock)) {
         start_puzzle(std::move(entry.puzzle), clock);
         if (entry.started > 0.0) started = entry.started;
@@ -110,8 +109,7 @@ bool GameState::has_clearable(const Clock& clock) const {
 }
 
 Outcome GameState::open_history() {
-    panel_open = true;
-    confirm_clear_open = false;
+    open_overlay(Overlay::History);
     history_scroll = 0.0f;
     return Outcome::Redraw;
 }

@@ -70,7 +70,7 @@ std::optional<uint64_t> stepped_length(const Settings& s, std::size_t item) {
 }  // namespace
 
 Outcome GameState::open_settings() {
-    panel_open = true;
+    open_overlay(Overlay::Settings);
     settings_snapshot = settings;
     history_scroll = 0.0f;
     refresh_preview();
@@ -178,10 +178,10 @@ SettingsItemState GameState::settings_item_state(std::size_t row, std::size_t it
 }
 
 Outcome GameState::apply_settings(const Clock& clock) {
-    panel_open = false;
-    preview.reset();
     std::optional<Settings> snapshot = std::move(settings_snapshot);
     settings_snapshot.reset();
+    preview.reset();
+    close_overlay();
     if (!snapshot || *snapshot == settings) return Outcome::Redraw;
     if (phase == Phase::Playing && !row_untouched()) {
         const uint32_t kept = stats.streak;

@@ -268,7 +268,9 @@ Outcome GameState::next_puzzle(const Clock& clock) {
 // Taken by value: the caller may hand in a puzzle of this very state (a history entry), which
 // recording the skip below could move.
 void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const Clock& clock) {
-    menu_open = false;
+    // The menu gives way to the puzzle; a panel stays over the same puzzle.
+    if (overlay == Overlay::Menu) overlay = Overlay::None;
+    menu_beneath = false;
     if (link_time && *link_time <= 1) link_time.reset();
     // The blocks on offer are part of the puzzle: a link to the same row with fewer operators
     // is another puzzle, not a new time for this one.
@@ -278,7 +280,7 @@ void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const C
             record_skipped();
             stats.streak = kept;
         }
-        panel_open = false;
+        close_overlays();
         if (!restore_solved(p, clock)) start_puzzle(std::move(p), clock);
         challenge = link_time;
     } else if (link_time) {

@@ -61,6 +61,10 @@ struct PendingShare {
     friend bool operator==(const PendingShare&, const PendingShare&) = default;
 };
 
+// What stands over the board: one screen at a time. The clear dialog stands over the history
+// panel and gives it back when it closes.
+enum class Overlay : uint8_t { None, Menu, Help, Settings, History, ClearDialog, Statistics };
+
 // Same puzzle for history purposes: equal targets and equal digits as multisets.
 bool puzzles_match(const Puzzle& a, const Puzzle& b);
 
@@ -94,13 +98,11 @@ struct GameState {
     uint64_t next_slot_id = 1;
     float history_scroll = 0.0f;  // scroll offset of the history and settings lists
     Phase phase = Phase::Playing;
-    bool panel_open = false;  // settings panel with settings_snapshot, history panel without
-    bool confirm_clear_open = false;
+    Overlay overlay = Overlay::None;
+    // The panel shown was opened from the menu, which shows again when the panel closes.
+    bool menu_beneath = false;
     bool show_total = false;
-    bool menu_open = false;
-    bool help_open = false;
     uint8_t history_filter = FILTER_ALL;
-    bool stats_open = false;      // the statistics panel; shown over the menu it came from
     uint32_t calendar_month = 0;  // the month the statistics panel's calendar shows
 
     // ---- Construction and small queries ----
@@ -120,6 +122,20 @@ struct GameState {
     double elapsed(const Clock& clock) const;
     // Number of skipped entries in the history (the history button's badge).
     std::size_t skipped_count() const;
+
+    // ---- Overlays ----
+
+    // What shows: the overlay, except that a clear dialog with nothing left to clear leaves the
+    // history panel bare.
+    Overlay shown(const Clock& clock) const;
+    // Shows `shown` over the menu when the menu is up (or was beneath the panel it replaces).
+    void open_overlay(Overlay shown);
+    // Closes the overlay on top: the dialog back to its history, a panel back to the menu it was
+    // opened from, or to the board.
+    void close_overlay();
+    // Back to the board, whatever was open; the settings panel's pending edits are kept as they
+    // stand, as a restart would keep them.
+    void close_overlays();
 
     // ---- Moves ----
 
@@ -191,6 +207,9 @@ struct GameState {
 
     // One tap on a named control becomes one operation.
     Outcome tap(const Control& control, const Clock& clock);
+    Outcome tap_history(const Control& control, const Clock& clock);
+    Outcome tap_menu(const Control& control, const Clock& clock);
+    Outcome tap_board(const Control& control, const Clock& clock);
 
     friend bool operator==(const GameState&, const GameState&) = default;
 };

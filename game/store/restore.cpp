@@ -77,15 +77,9 @@ void open_shared(GameState& state, const DecodedCode& shared, const Clock& clock
     // A started game holds no overlay but the menu; a running one may hold any of them. Panel
     // edits to the settings are already saved, so dropping the panel keeps them, as a restart
     // would.
-    state.settings_snapshot.reset();
-    state.preview.reset();
-    state.panel_open = false;
-    state.confirm_clear_open = false;
-    state.help_open = false;
-    state.stats_open = false;
+    state.close_overlays();
     state.history_scroll = 0.0f;
     state.load_puzzle(shared.puzzle, shared.seconds, clock);
-    state.menu_open = false;
 }
 
 Restored restore_game(Host& host, const Clock& clock) {
@@ -132,7 +126,7 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
         save_game(host, state);
         save_history(host, state);
     }
-    state.menu_open = !shared.has_value();
+    if (!shared) state.open_overlay(Overlay::Menu);
     return Restored{std::move(state), std::move(theme)};
 }
 

@@ -278,8 +278,7 @@ double hint_threshold(const GameState& state) {
 namespace {
 
 bool hint_may_run(const GameState& state) {
-    return state.phase == Phase::Playing && !state.panel_open && !state.menu_open &&
-           !state.help_open && !state.settings_snapshot && !state.drag;
+    return state.phase == Phase::Playing && state.overlay == Overlay::None && !state.drag;
 }
 
 std::vector<uint64_t> hinted_slots(const GameState& state) {

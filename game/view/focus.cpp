@@ -57,7 +57,7 @@ bool GameView::FocusKey::matches(const Node& node) const {
 int GameView::focus_screen() const {
     if (shortcuts_open_) return SHORTCUTS_SCREEN;
     const Screen shown = screen();
-    if (shown == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_)) {
+    if (state_.shown(wall_) == Overlay::ClearDialog) {
         return DIALOG_SCREEN;
     }
     if (shown == Screen::Stats) return STATS_SCREEN;

@@ -112,7 +112,7 @@ void GameView::activate(std::size_t index, double now) {
     if (node.focusable) set_focus(index);
     if (shortcuts_open_) {
         // The overlay's one control is its close button; nothing under it is pressed.
-        if (node.tap == Control{control::HeaderButton{0}}) show_shortcuts(false);
+        if (node.tap == Control{control::HeaderButton{Header::Primary}}) show_shortcuts(false);
         return;
     }
     follow_puzzle();
@@ -186,13 +186,13 @@ void GameView::scroll_shortcuts(float to, float limit) {
 bool GameView::escape(double now) {
     switch (screen()) {
         case Screen::Board:
-            tap(control::HeaderButton{3}, now);
+            tap(control::HeaderButton{Header::Menu}, now);
             return true;
         case Screen::Menu:
             tap(control::MenuMain{}, now);
             return true;
         case Screen::History:
-            if (state_.confirm_clear_open && state_.has_clearable(wall_)) {
+            if (state_.shown(wall_) == Overlay::ClearDialog) {
                 tap(control::ClearDialog{control::DialogButton::Cancel}, now);
                 return true;
             }
@@ -202,7 +202,7 @@ bool GameView::escape(double now) {
         case Screen::Stats:
             break;
     }
-    tap(control::HeaderButton{0}, now);
+    tap(control::HeaderButton{Header::Primary}, now);
     return true;
 }
 
@@ -228,14 +228,14 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 if (state_.phase != Phase::Solved) return false;
                 return new_puzzle(now);
             case U'h':
-                tap(control::HeaderButton{1}, now);
+                tap(control::HeaderButton{Header::Second}, now);
                 return true;
             case U's':
-                tap(control::HeaderButton{2}, now);
+                tap(control::HeaderButton{Header::Share}, now);
                 return true;
             case U't':
                 // Statistics, like help, open from the menu and close back to it.
-                tap(control::HeaderButton{3}, now);
+                tap(control::HeaderButton{Header::Menu}, now);
                 tap(control::MenuItem{control::MenuChoice::Statistics}, now);
                 return true;
             default:
@@ -244,7 +244,7 @@ bool GameView::board_key(const KeyPress& press, double now) {
     }
     if (asks_for_help(press)) {
         // Help opens from the menu and closes back to it, as with the pointer.
-        tap(control::HeaderButton{3}, now);
+        tap(control::HeaderButton{Header::Menu}, now);
         tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
         return true;
     }
@@ -302,7 +302,7 @@ bool GameView::focus_row_if(bool acted) {
 bool GameView::new_puzzle(double now) {
     // While solved the skip button is gone and a tap on the board moves on.
     if (state_.phase == Phase::Playing) {
-        tap(control::HeaderButton{0}, now);
+        tap(control::HeaderButton{Header::Primary}, now);
     } else {
         tap(control::Board{}, now);
     }
@@ -347,8 +347,7 @@ bool GameView::menu_key(const KeyPress& press, double now) {
 bool GameView::panel_key(const KeyPress& press) {
     if (press.control || press.alt) return false;
     // The dialog holds still over the list: nothing behind it moves while it asks.
-    const bool dialog =
-        screen() == Screen::History && state_.confirm_clear_open && state_.has_clearable(wall_);
+    const bool dialog = state_.shown(wall_) == Overlay::ClearDialog;
     switch (press.key) {
         case Key::Left:
         case Key::Right:

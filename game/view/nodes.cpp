@@ -105,7 +105,7 @@ Rect block_rect(Point at, float edge) {
 
 void add_close(NodeList& list, const Layout& layout) {
     list.control(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0],
-                 control::HeaderButton{0});
+                 control::HeaderButton{Header::Primary});
 }
 
 // Builds the row's sentence with a box for each character: a block's words share its block, the
@@ -261,7 +261,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
         if (!board_header_button_shown(state, i)) continue;
         list.control(NodeRole::Button, std::string(tr(HEADER_NAMES[i])), layout.header_buttons[i],
-                     control::HeaderButton{static_cast<uint8_t>(i)});
+                     control::HeaderButton{static_cast<Header>(i)});
     }
     list.next_group();
 
@@ -528,7 +528,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const bool clearable = state.has_clearable(wall);
     const std::string title(tr("History"));
 
-    if (state.confirm_clear_open && clearable) {
+    if (state.overlay == Overlay::ClearDialog && clearable) {
         // The dialog is modal: nothing behind it is reachable while it is open, so the focus
         // stays on its two buttons.
         const ClearDialogGeometry d = clear_dialog_geometry(layout);
@@ -562,7 +562,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     list.close();
     if (clearable) {
         list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_buttons[1],
-                     control::HeaderButton{1});
+                     control::HeaderButton{Header::Second});
     }
     add_close(list, layout);
     list.next_group();

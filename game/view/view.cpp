@@ -31,11 +31,21 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
 }
 
 GameView::Screen GameView::screen() const {
-    if (state_.settings_snapshot) return Screen::Settings;
-    if (state_.panel_open) return Screen::History;
-    if (state_.stats_open) return Screen::Stats;
-    if (state_.help_open) return Screen::Help;
-    if (state_.menu_open) return Screen::Menu;
+    switch (state_.overlay) {
+        case Overlay::Settings:
+            return Screen::Settings;
+        case Overlay::History:
+        case Overlay::ClearDialog:
+            return Screen::History;
+        case Overlay::Statistics:
+            return Screen::Stats;
+        case Overlay::Help:
+            return Screen::Help;
+        case Overlay::Menu:
+            return Screen::Menu;
+        case Overlay::None:
+            break;
+    }
     return Screen::Board;
 }
 
@@ -141,7 +151,7 @@ Control GameView::control_at(Point p, const Layout& layout) const {
             break;
     }
     if (const auto button = board_header_button_at(p, state_, layout)) {
-        return control::HeaderButton{static_cast<uint8_t>(*button)};
+        return control::HeaderButton{static_cast<Header>(*button)};
     }
     return control::Board{hit_block(p, state_, layout)};
 }

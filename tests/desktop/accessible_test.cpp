@@ -60,7 +60,7 @@ Node button(std::string name, Rect r, uint8_t header_index) {
     n.role = NodeRole::Button;
     n.name = std::move(name);
     n.rect = r;
-    n.tap = control::HeaderButton{header_index};
+    n.tap = control::HeaderButton{static_cast<Header>(header_index)};
     n.focusable = true;
     return n;
 }

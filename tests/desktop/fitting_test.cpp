@@ -197,7 +197,7 @@ std::vector<std::string> misfits_in_every_screen() {
                 found.push_back(std::string("no sample ") + screen.sample);
                 continue;
             }
-            if (screen.dialog) state->confirm_clear_open = true;
+            if (screen.dialog) state->open_overlay(Overlay::ClearDialog);
             if (screen.no_history) state->history.clear();
             if (screen.long_counts) {
                 state->stats.solved = 123456;

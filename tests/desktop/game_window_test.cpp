@@ -211,8 +211,8 @@ class GameWindowTest : public testing::Test {
         ASSERT_EQ(state().phase, Phase::Solved);
     }
     void open_from_menu(std::size_t item) {
-        if (!state().menu_open) tap_header(3);
-        ASSERT_TRUE(state().menu_open);
+        if (state().overlay != Overlay::Menu) tap_header(3);
+        ASSERT_EQ(state().overlay, Overlay::Menu);
         tap(centre_of(menu_geometry(layout()).items[item]));
     }
 
@@ -248,7 +248,7 @@ class GameWindowTest : public testing::Test {
 
 TEST_F(GameWindowTest, DraggingOperatorsFromTheTraySolvesTheLinkedPuzzle) {
     start(link_to(product_puzzle(), 90));
-    ASSERT_FALSE(state().menu_open) << "a link opens straight onto the board";
+    ASSERT_NE(state().overlay, Overlay::Menu) << "a link opens straight onto the board";
     EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
     EXPECT_EQ(state().challenge, 90u);
     const Theme& theme = game->view().theme();
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(TakenAway, CancelledDragTest,
 // What the desktop runs for a link of the game's own scheme, as the share page's button makes it.
 TEST_F(GameWindowTest, SchemeLinkOpensThePuzzleWithItsTimeToBeat) {
     start(std::string("tallyrow:#NDI3MT0zNX40Mg"));
-    EXPECT_FALSE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Menu);
     EXPECT_EQ(puzzle_text(state().puzzle), "4271=35");
     EXPECT_EQ(state().challenge, 42u);
     EXPECT_TRUE(shows_text(watched->last, "0:42"));
@@ -394,12 +394,13 @@ TEST_F(GameWindowTest, UnreadableLinkAndDocumentsOpenAFreshGame) {
     for (const char* argument : {"https://tallyrow.example/#%%%", "", "#", "--"}) {
         SCOPED_TRACE(argument);
         start(std::string(argument));
-        EXPECT_TRUE(state().menu_open) << "no link was read, so the menu greets the player";
+        EXPECT_EQ(state().overlay, Overlay::Menu)
+            << "no link was read, so the menu greets the player";
         EXPECT_FALSE(state().challenge);
         EXPECT_GE(state().puzzle.digits.size(), 2u);
         EXPECT_FALSE(watched->last.elements.empty());
         tap(centre_of(menu_geometry(layout()).main));
-        EXPECT_FALSE(state().menu_open);
+        EXPECT_NE(state().overlay, Overlay::Menu);
         window.reset();
         watched.reset();
         game.reset();
@@ -417,35 +418,35 @@ TEST_F(GameWindowTest, HeaderButtonsStandWhereTheLayoutPutsThem) {
         EXPECT_NEAR(lay.header_buttons[i].w, 56.0f, 1e-3) << i;
     }
     tap({700, 50});  // just left of the menu button
-    EXPECT_FALSE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Menu);
     tap({705, 25});  // just inside it
-    EXPECT_TRUE(state().menu_open);
+    EXPECT_EQ(state().overlay, Overlay::Menu);
 }
 
 TEST_F(GameWindowTest, EveryPanelOpensFromTheMenu) {
     start(std::nullopt);
-    ASSERT_TRUE(state().menu_open) << "a first start opens the menu";
+    ASSERT_EQ(state().overlay, Overlay::Menu) << "a first start opens the menu";
 
     open_from_menu(0);
-    EXPECT_TRUE(state().help_open);
+    EXPECT_EQ(state().overlay, Overlay::Help);
     tap_header(0);
-    EXPECT_FALSE(state().help_open);
+    EXPECT_NE(state().overlay, Overlay::Help);
 
     open_from_menu(1);
-    EXPECT_TRUE(state().panel_open);
+    EXPECT_EQ(state().overlay, Overlay::Settings);
     EXPECT_TRUE(state().settings_snapshot);
     tap_header(0);
-    EXPECT_FALSE(state().panel_open);
+    EXPECT_NE(state().overlay, Overlay::Settings);
 
     open_from_menu(2);
-    EXPECT_TRUE(state().panel_open);
+    EXPECT_EQ(state().overlay, Overlay::History);
     EXPECT_FALSE(state().settings_snapshot);
     tap_header(0);
-    EXPECT_FALSE(state().panel_open);
-    EXPECT_TRUE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::History);
+    EXPECT_EQ(state().overlay, Overlay::Menu);
 
     tap(centre_of(menu_geometry(layout()).main));
-    EXPECT_FALSE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Menu);
 }
 
 TEST_F(GameWindowTest, MoreDigitsInTheSettingsGiveALongerPuzzleOnClosing) {
@@ -476,14 +477,14 @@ TEST_F(GameWindowTest, ASkippedPuzzleReopensFromTheHistory) {
     EXPECT_NE(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
 
     open_from_menu(2);
-    ASSERT_TRUE(state().panel_open);
+    ASSERT_EQ(state().overlay, Overlay::History);
     settle();
     const HistoryList list = history_list(state(), layout(), history_geometry(layout()), *wall);
     const auto row =
         std::ranges::find(list.visible, HistoryItem::entry_row(0), &PlacedHistoryItem::item);
     ASSERT_NE(row, list.visible.end());
     tap({row->rect.x + 40, row->rect.y + row->rect.h / 2});
-    EXPECT_FALSE(state().panel_open);
+    EXPECT_NE(state().overlay, Overlay::History);
     EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(product_puzzle()));
     EXPECT_EQ(state().phase, Phase::Playing);
 }
@@ -497,7 +498,7 @@ TEST_F(GameWindowTest, ADragStartingOnASkippedRowReopensNothing) {
     const std::string current = puzzle_text(state().puzzle);
     const Stats stats = state().stats;
     open_from_menu(2);
-    ASSERT_TRUE(state().panel_open);
+    ASSERT_EQ(state().overlay, Overlay::History);
     settle();
     const HistoryList list = history_list(state(), layout(), history_geometry(layout()), *wall);
     const auto row =
@@ -505,12 +506,12 @@ TEST_F(GameWindowTest, ADragStartingOnASkippedRowReopensNothing) {
     ASSERT_NE(row, list.visible.end());
     const Point from{row->rect.x + 40, row->rect.y + row->rect.h / 2};
     press(from);
-    EXPECT_TRUE(state().panel_open);
+    EXPECT_EQ(state().overlay, Overlay::History);
     move({from.x, from.y - 30});
     move({from.x, from.y - 80});
     release({from.x, from.y - 80});
     paint();
-    EXPECT_TRUE(state().panel_open);
+    EXPECT_EQ(state().overlay, Overlay::History);
     EXPECT_EQ(puzzle_text(state().puzzle), current);
     EXPECT_EQ(state().history.size(), 1u);
     EXPECT_EQ(state().stats, stats);
@@ -569,12 +570,12 @@ TEST_F(GameWindowTest, ClearingTheHistoryKeepsThisWeeksDailies) {
     start(link_to(product_puzzle(), std::nullopt));
     ASSERT_EQ(state().history.size(), 3u);
     open_from_menu(2);
-    ASSERT_TRUE(state().panel_open);
+    ASSERT_EQ(state().overlay, Overlay::History);
     tap_header(1);
-    ASSERT_TRUE(state().confirm_clear_open);
+    ASSERT_EQ(state().overlay, Overlay::ClearDialog);
     EXPECT_TRUE(shows_text(watched->last, "Clear your history?"));
     tap(centre_of(clear_dialog_geometry(layout()).clear));
-    EXPECT_FALSE(state().confirm_clear_open);
+    EXPECT_NE(state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(state().history, std::vector<Entry>{week_daily});
     const auto saved = read_history(stored("tallyrow/history").value_or(""));
     ASSERT_TRUE(saved);
@@ -715,18 +716,18 @@ TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
     ASSERT_EQ(state().history.size(), 1u);
     ASSERT_TRUE(state().history.back().is_skipped());
     type('h');
-    ASSERT_TRUE(state().panel_open);
+    ASSERT_EQ(state().overlay, Overlay::History);
     // Today's line comes first; the entry is further down the list.
     for (int i = 0; i < 5 && focused_name() != "4 2 7 1 equals 35, skipped, Retry"; ++i) {
         key(Qt::Key_Down);
     }
     ASSERT_EQ(focused_name(), "4 2 7 1 equals 35, skipped, Retry");
     key(Qt::Key_Enter);
-    EXPECT_FALSE(state().panel_open);
+    EXPECT_NE(state().overlay, Overlay::History);
     EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
 
     key(Qt::Key_Escape);  // the menu
-    ASSERT_TRUE(state().menu_open);
+    ASSERT_EQ(state().overlay, Overlay::Menu);
     tab_to("Settings");
     key(Qt::Key_Space);
     ASSERT_TRUE(state().settings_snapshot);
@@ -738,7 +739,7 @@ TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
     const std::vector<uint8_t> numbers = state().settings.numbers;
     EXPECT_EQ(std::ranges::count(numbers, 2), 0);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().panel_open);
+    EXPECT_NE(state().overlay, Overlay::Settings);
     const std::optional<std::string> document = stored("tallyrow/game");
     ASSERT_TRUE(document);
     const std::optional<SavedGame> saved = read_game(*document);
@@ -750,24 +751,24 @@ TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
     start(link_to(subtraction_puzzle(), std::nullopt));
     key(Qt::Key_N, Qt::ControlModifier);
     key(Qt::Key_Escape);
-    ASSERT_TRUE(state().menu_open);
+    ASSERT_EQ(state().overlay, Overlay::Menu);
     type('h');
-    ASSERT_TRUE(state().panel_open);
+    ASSERT_EQ(state().overlay, Overlay::History);
     tab_to("Clear history");
     key(Qt::Key_Return);
-    ASSERT_TRUE(state().confirm_clear_open);
+    ASSERT_EQ(state().overlay, Overlay::ClearDialog);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().confirm_clear_open);
+    EXPECT_NE(state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(state().history.size(), 1u);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().panel_open);
-    EXPECT_TRUE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::History);
+    EXPECT_EQ(state().overlay, Overlay::Menu);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Menu);
     key(Qt::Key_F1);
-    EXPECT_TRUE(state().help_open);
+    EXPECT_EQ(state().overlay, Overlay::Help);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().help_open);
+    EXPECT_NE(state().overlay, Overlay::Help);
 }
 
 TEST_F(GameWindowKeysTest, OnlyControlNSkipsAndTheSolvingKeyTakesTheFocusToTheRow) {
@@ -788,7 +789,7 @@ TEST_F(GameWindowKeysTest, OnlyControlNSkipsAndTheSolvingKeyTakesTheFocusToTheRo
     type('*');
     ASSERT_EQ(state().phase, Phase::Solved);
     key(Qt::Key_Return);
-    EXPECT_FALSE(state().panel_open);
+    EXPECT_NE(state().overlay, Overlay::History);
     EXPECT_EQ(state().phase, Phase::Playing);
 
     const std::string next = puzzle_text(state().puzzle);
@@ -804,7 +805,7 @@ TEST_F(GameWindowKeysTest, TheClearDialogKeepsTabOnItsButtons) {
     type('h');
     tab_to("Clear history");
     key(Qt::Key_Return);
-    ASSERT_TRUE(state().confirm_clear_open);
+    ASSERT_EQ(state().overlay, Overlay::ClearDialog);
     for (int i = 0; i < 6; ++i) {
         key(Qt::Key_Tab);
         const std::string name = focused_name();

@@ -167,7 +167,7 @@ MenuRun menu_in_window() {
     const std::vector<Node> first = game.nodes();
     const auto menu = std::ranges::find_if(first, [](const Node& n) {
         const auto* header = n.tap ? std::get_if<control::HeaderButton>(&*n.tap) : nullptr;
-        return header && header->index == 3;
+        return header && header->button == Header::Menu;
     });
     if (menu != first.end()) {
         const QPoint at(static_cast<int>(menu->rect.x + menu->rect.w / 2),

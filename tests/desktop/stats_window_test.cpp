@@ -133,16 +133,16 @@ class StatsWindowTest : public testing::Test {
 };
 
 TEST_F(StatsWindowTest, OpensByPointerAndByKeyAndMovesAMonth) {
-    ASSERT_TRUE(state().menu_open) << "a first start opens the menu";
+    ASSERT_EQ(state().overlay, Overlay::Menu) << "a first start opens the menu";
     tap(centre_of(menu_geometry(layout()).items[3]));
-    ASSERT_TRUE(state().stats_open);
+    ASSERT_EQ(state().overlay, Overlay::Statistics);
     EXPECT_EQ(places().month.month, 1u);
     tap(centre_of(layout().header_buttons[0]));
-    EXPECT_FALSE(state().stats_open);
-    ASSERT_TRUE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Statistics);
+    ASSERT_EQ(state().overlay, Overlay::Menu);
 
     type('t');
-    ASSERT_TRUE(state().stats_open);
+    ASSERT_EQ(state().overlay, Overlay::Statistics);
     key(Qt::Key_PageUp);
     EXPECT_EQ(places().month.month, 12u);
     EXPECT_EQ(places().month.year, 2026);
@@ -151,7 +151,7 @@ TEST_F(StatsWindowTest, OpensByPointerAndByKeyAndMovesAMonth) {
     tap(centre_of(places().next));
     EXPECT_EQ(places().month.month, 1u);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(state().stats_open);
+    EXPECT_NE(state().overlay, Overlay::Statistics);
 }
 
 TEST_F(StatsWindowTest, APastDayOpensItsDailyPuzzleAndIsSaved) {
@@ -163,8 +163,8 @@ TEST_F(StatsWindowTest, APastDayOpensItsDailyPuzzleAndIsSaved) {
     }
     ASSERT_GT(cell.w, 0);
     tap(centre_of(cell));
-    EXPECT_FALSE(state().stats_open);
-    EXPECT_FALSE(state().menu_open);
+    EXPECT_NE(state().overlay, Overlay::Statistics);
+    EXPECT_NE(state().overlay, Overlay::Menu);
     EXPECT_TRUE(puzzles_match(state().puzzle, daily_puzzle(LAST_MONTH)));
     const auto saved =
         read_game(FileStore::open(default_data_dir()).load("tallyrow/game").value_or(""));
@@ -210,7 +210,7 @@ TEST_F(StatsWindowTest, ScreenReadersReadThePanelAndPressADay) {
     ASSERT_NE(day->actionInterface(), nullptr);
     day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     paint();
-    EXPECT_FALSE(state().stats_open);
+    EXPECT_NE(state().overlay, Overlay::Statistics);
     EXPECT_EQ(state().daily_of, TODAY - 2);
 }
 

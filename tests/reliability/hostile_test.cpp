@@ -234,7 +234,7 @@ TEST(Hostile, FirstArgumentOfMegabytesOrNotUtf8StartsNormally) {
         ManualClock wall(1.7e9);
         const FixedMeasure measure;
         GameView view = start_with_argument(argument, wall, measure);
-        EXPECT_TRUE(view.state().menu_open) << argument.substr(0, 20);
+        EXPECT_EQ(view.state().overlay, Overlay::Menu) << argument.substr(0, 20);
         Storm storm(view, wall, 16);
         EXPECT_EQ(storm.run(200).failure, "");
     }
@@ -244,7 +244,7 @@ TEST(Hostile, FirstArgumentLinkAfterMegabytesOpensThePuzzle) {
     ManualClock wall(1.7e9);
     const FixedMeasure measure;
     GameView view = start_with_argument(std::string(4 << 20, 'x') + "#NDI3MT0zNQ", wall, measure);
-    EXPECT_FALSE(view.state().menu_open);
+    EXPECT_NE(view.state().overlay, Overlay::Menu);
     EXPECT_EQ(view.state().puzzle.digits, (std::vector<uint8_t>{4, 2, 7, 1}));
     EXPECT_EQ(view.state().puzzle.target, 35);
 }

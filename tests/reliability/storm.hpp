@@ -120,11 +120,19 @@ inline std::string broken_invariant(const GameState& state, std::size_t history_
 enum class Shown { Menu, Help, Settings, History, Board };
 
 inline Shown shown(const GameState& state) {
-    if (state.settings_snapshot) return Shown::Settings;
-    if (state.panel_open) return Shown::History;
-    if (state.help_open) return Shown::Help;
-    if (state.menu_open) return Shown::Menu;
-    return Shown::Board;
+    switch (state.overlay) {
+        case Overlay::Settings:
+            return Shown::Settings;
+        case Overlay::History:
+        case Overlay::ClearDialog:
+            return Shown::History;
+        case Overlay::Help:
+            return Shown::Help;
+        case Overlay::Menu:
+            return Shown::Menu;
+        default:
+            return Shown::Board;
+    }
 }
 
 struct StormReport {

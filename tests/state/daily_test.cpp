@@ -40,16 +40,16 @@ TEST(RollOver, NewDayWithUntouchedBoardSwitchesQuietly) {
     ManualClock clock(200 * DAY + 10);
     GameState s = game_before(200, clock);
     s.stats.streak = 5;
-    s.menu_open = true;
-    s.panel_open = true;
+    s.open_overlay(Overlay::Menu);
+    s.open_overlay(Overlay::History);
     EXPECT_TRUE(s.roll_over_day(clock));
     EXPECT_EQ(s.puzzle, daily_puzzle(200));
     EXPECT_EQ(s.daily_of, 200u);
     EXPECT_EQ(s.daily_day, 200u);
     EXPECT_TRUE(s.history.empty());
     EXPECT_EQ(s.stats.streak, 5u);
-    EXPECT_FALSE(s.menu_open);
-    EXPECT_FALSE(s.panel_open);
+    EXPECT_NE(s.overlay, Overlay::Menu);
+    EXPECT_NE(s.overlay, Overlay::History);
     EXPECT_FALSE(s.roll_over_day(clock));  // once a day
 }
 
@@ -199,14 +199,14 @@ TEST(PlayToday, AlreadySolvedShowsItSolvedAndChangesNoCounter) {
     const Stats stats = s.stats;
     const Row solved_row = s.row_tokens();
     s.next_puzzle(clock);
-    s.panel_open = true;
+    s.open_overlay(Overlay::History);
     EXPECT_EQ(s.play_today(clock), Outcome::PuzzleChanged);
     EXPECT_EQ(s.phase, Phase::Solved);
     EXPECT_EQ(s.row_tokens(), solved_row);
     EXPECT_EQ(s.taken, 30.0);
     EXPECT_EQ(s.stats, stats);
     EXPECT_EQ(s.daily_of, 100u);
-    EXPECT_FALSE(s.panel_open);
+    EXPECT_NE(s.overlay, Overlay::History);
 }
 
 TEST(PlayToday, BeforeTheEpochUsesDayZero) {

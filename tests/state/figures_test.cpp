@@ -210,8 +210,8 @@ TEST(Calendar, OldestMonthReachesDailyDaysBeforeTheOldestEntry) {
 GameState archive_game(const Clock& clock) {
     GameState s = game_on(p1234(), clock);
     s.stats = Stats{10, 2, 5, 4, 4, day_number(clock) - 1};
-    s.stats_open = true;
-    s.menu_open = true;
+    s.open_overlay(Overlay::Menu);
+    s.open_overlay(Overlay::Statistics);
     return s;
 }
 
@@ -228,8 +228,8 @@ TEST(Archive, APastDayOpensItsDailyAndSolvesItNeverAsADaily) {
     EXPECT_EQ(s.tap(control::CalendarDay{day}, clock), Outcome::PuzzleChanged);
     EXPECT_TRUE(puzzles_match(s.puzzle, daily_puzzle(day)));
     EXPECT_EQ(s.daily_of, day);
-    EXPECT_FALSE(s.stats_open);
-    EXPECT_FALSE(s.menu_open);
+    EXPECT_NE(s.overlay, Overlay::Statistics);
+    EXPECT_NE(s.overlay, Overlay::Menu);
     EXPECT_TRUE(s.history.empty());  // the untouched board was not filed
 
     solve(s, clock);
@@ -255,7 +255,6 @@ TEST(Archive, TodayIsPlayTodayAndLaterDaysDoNothing) {
     GameState s = archive_game(clock);
     GameState expected = s;
     expected.play_today(clock);
-    expected.stats_open = false;
     EXPECT_EQ(s.tap(control::CalendarDay{today}, clock), Outcome::PuzzleChanged);
     EXPECT_EQ(s, expected);
 
@@ -282,18 +281,18 @@ TEST(Archive, TheCalendarMovesBetweenTheOldestEntryAndThisMonth) {
     ManualClock clock((DEC_1 + 40) * DAY);  // January 2027
     GameState s = archive_game(clock);
     s.history = {daily_entry(DEC_1 - 30, false, (DEC_1 - 30) * DAY)};  // 1 November 2026
-    s.stats_open = false;
+    s.close_overlay();
     s.tap(control::MenuItem{control::MenuChoice::Statistics}, clock);
-    EXPECT_TRUE(s.stats_open);
+    EXPECT_EQ(s.overlay, Overlay::Statistics);
     EXPECT_EQ(s.calendar_month, DEC_2026 + 1);
     EXPECT_EQ(s.tap(control::CalendarStep{1}, clock), Outcome::Ignored);
     EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
     EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
     EXPECT_EQ(s.calendar_month, DEC_2026 - 1);
     EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Ignored);
-    EXPECT_EQ(s.tap(control::HeaderButton{0}, clock), Outcome::Redraw);
-    EXPECT_FALSE(s.stats_open);
-    EXPECT_TRUE(s.menu_open);  // back to the menu it came from
+    EXPECT_EQ(s.tap(control::HeaderButton{Header::Primary}, clock), Outcome::Redraw);
+    EXPECT_NE(s.overlay, Overlay::Statistics);
+    EXPECT_EQ(s.overlay, Overlay::Menu);  // back to the menu it came from
 }
 
 }  // namespace

@@ -114,8 +114,8 @@ TEST(OpenEntry, ReopensASkippedPuzzleWithItsStartTime) {
     s.history[1].started = 1234.5;
     s.history[1].daily = 44;
     s.stats.streak = 1;
-    s.panel_open = true;
-    s.menu_open = true;
+    s.open_overlay(Overlay::Menu);
+    s.open_overlay(Overlay::History);
     const Puzzle reopened = s.history[1].puzzle;
     EXPECT_EQ(s.open_entry(1, clock), Outcome::PuzzleChanged);
     ASSERT_EQ(s.history.size(), 3u);
@@ -127,8 +127,8 @@ TEST(OpenEntry, ReopensASkippedPuzzleWithItsStartTime) {
     EXPECT_EQ(s.phase, Phase::Playing);
     EXPECT_EQ(s.started, 1234.5);
     EXPECT_EQ(s.daily_of, 44u);
-    EXPECT_FALSE(s.panel_open);
-    EXPECT_FALSE(s.menu_open);
+    EXPECT_NE(s.overlay, Overlay::History);
+    EXPECT_NE(s.overlay, Overlay::Menu);
     EXPECT_EQ(s.elapsed(clock), 50 * DAY - 1234.5);
 }
 

@@ -233,8 +233,8 @@ TEST(LoadPuzzle, SkippedEntryAndStreakRules) {
         ManualClock clock(1000.0);
         GameState s = game_on(p1234(), clock);
         s.stats.streak = 4;
-        s.menu_open = true;
-        s.panel_open = true;
+        s.open_overlay(Overlay::Menu);
+        s.open_overlay(Overlay::History);
         if (c.touched) {
             place(s, Op::Mul, 1, clock);
             place(s, Op::Add, 3, clock);
@@ -247,8 +247,8 @@ TEST(LoadPuzzle, SkippedEntryAndStreakRules) {
         EXPECT_EQ(s.puzzle, p427());
         EXPECT_EQ(s.phase, Phase::Playing);
         EXPECT_EQ(s.challenge, c.challenge);
-        EXPECT_FALSE(s.menu_open);
-        EXPECT_FALSE(s.panel_open);
+        EXPECT_NE(s.overlay, Overlay::Menu);
+        EXPECT_NE(s.overlay, Overlay::History);
     }
 }
 
@@ -256,11 +256,11 @@ TEST(LoadPuzzle, SamePuzzleOnlyTakesTheChallenge) {
     ManualClock clock(1000.0);
     GameState s = game_on(p1234(), clock);
     place(s, Op::Mul, 1, clock);
-    s.panel_open = true;
+    s.open_overlay(Overlay::History);
     s.challenge = 9;
     GameState expected = s;
     s.load_puzzle(p1234(), std::nullopt, clock);
-    expected.menu_open = false;
+    expected.menu_beneath = false;
     EXPECT_EQ(s, expected);  // no link time: the old challenge stays, the panel stays
     s.load_puzzle(p1234(), 40, clock);
     EXPECT_EQ(s.challenge, 40u);

@@ -10,7 +10,7 @@ using Limit = std::optional<uint8_t>;
 
 GameState settings_open(const Clock& clock) {
     GameState s = game_on(p1234(), clock);
-    s.menu_open = true;
+    s.open_overlay(Overlay::Menu);
     EXPECT_EQ(s.open_settings(), Outcome::Redraw);
     return s;
 }
@@ -21,7 +21,7 @@ TEST(Settings, OpeningTakesASnapshotAndAPreview) {
     s.history_scroll = 40.0f;
     const Rng before = s.rng;
     s.open_settings();
-    EXPECT_TRUE(s.panel_open);
+    EXPECT_EQ(s.overlay, Overlay::Settings);
     EXPECT_EQ(s.settings_snapshot, s.settings);
     EXPECT_EQ(s.history_scroll, 0.0f);
     ASSERT_TRUE(s.preview);
@@ -166,11 +166,11 @@ TEST(Apply, UnchangedSettingsKeepThePuzzle) {
     EXPECT_EQ(s.puzzle, puzzle);
     EXPECT_EQ(s.rng, rng);
     EXPECT_TRUE(s.history.empty());
-    EXPECT_FALSE(s.panel_open);
+    EXPECT_NE(s.overlay, Overlay::Settings);
     EXPECT_FALSE(s.settings_snapshot);
     EXPECT_FALSE(s.preview);
     EXPECT_TRUE(s.show_total);
-    EXPECT_TRUE(s.menu_open);  // back to the menu it was opened from
+    EXPECT_EQ(s.overlay, Overlay::Menu);  // back to the menu it was opened from
 }
 
 TEST(Apply, ChangedSettingsRecordATouchedPuzzleAndStartANewOne) {

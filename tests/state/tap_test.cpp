@@ -22,14 +22,14 @@ struct TapCase {
 
 void board(GameState&, const Clock&) {}
 void menu(GameState& s, const Clock&) {
-    s.menu_open = true;
+    s.open_overlay(Overlay::Menu);
 }
 void help(GameState& s, const Clock&) {
-    s.menu_open = true;
-    s.help_open = true;
+    s.open_overlay(Overlay::Menu);
+    s.open_overlay(Overlay::Help);
 }
 void settings_panel(GameState& s, const Clock&) {
-    s.menu_open = true;
+    s.open_overlay(Overlay::Menu);
     s.open_settings();
 }
 // History panel over the board with one skipped and one solved entry, nothing clearable kept.
@@ -42,7 +42,7 @@ void history_panel(GameState& s, const Clock&) {
 }
 void history_with_dialog(GameState& s, const Clock& clock) {
     history_panel(s, clock);
-    s.confirm_clear_open = true;
+    s.open_overlay(Overlay::ClearDialog);
 }
 // Only this week's daily puzzle: nothing can be cleared.
 void history_only_dailies(GameState& s, const Clock& clock) {
@@ -59,42 +59,43 @@ const Puzzle start = p1234();
 TEST(Tap, DispatchRules) {
     const std::vector<TapCase> cases = {
         // History panel.
-        {"history: close returns to the board", history_panel, HeaderButton{0}, Outcome::Redraw,
-         [](const GameState& s) { EXPECT_FALSE(s.panel_open); }},
-        {"history: clear opens the dialog", history_panel, HeaderButton{1}, Outcome::Redraw,
+        {"history: close returns to the board", history_panel, HeaderButton{Header::Primary},
+         Outcome::Redraw, [](const GameState& s) { EXPECT_NE(s.overlay, Overlay::History); }},
+        {"history: clear opens the dialog", history_panel, HeaderButton{Header::Second},
+         Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_TRUE(s.confirm_clear_open);
+             EXPECT_EQ(s.overlay, Overlay::ClearDialog);
              EXPECT_EQ(s.history.size(), 2u);
          }},
-        {"history: clear again clears", history_with_dialog, HeaderButton{1},
+        {"history: clear again clears", history_with_dialog, HeaderButton{Header::Second},
          Outcome::HistoryCleared,
          [](const GameState& s) {
              EXPECT_TRUE(s.history.empty());
-             EXPECT_FALSE(s.confirm_clear_open);
+             EXPECT_NE(s.overlay, Overlay::ClearDialog);
          }},
         {"history: dialog's Clear clears", history_with_dialog, ClearDialog{DialogButton::Clear},
          Outcome::HistoryCleared, [](const GameState& s) { EXPECT_TRUE(s.history.empty()); }},
         {"history: dialog's Cancel closes it", history_with_dialog,
          ClearDialog{DialogButton::Cancel}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.confirm_clear_open);
+             EXPECT_NE(s.overlay, Overlay::ClearDialog);
              EXPECT_EQ(s.history.size(), 2u);
          }},
         {"history: any tap closes the dialog", history_with_dialog, HistoryTab{2}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.confirm_clear_open);
+             EXPECT_NE(s.overlay, Overlay::ClearDialog);
              EXPECT_EQ(s.history_filter, 0);
          }},
-        {"history: close with the dialog shown", history_with_dialog, HeaderButton{0},
+        {"history: close with the dialog shown", history_with_dialog, HeaderButton{Header::Primary},
          Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.panel_open);
-             EXPECT_FALSE(s.confirm_clear_open);
+             EXPECT_NE(s.overlay, Overlay::History);
+             EXPECT_NE(s.overlay, Overlay::ClearDialog);
          }},
-        {"history: nothing to clear, no dialog", history_only_dailies, HeaderButton{1},
+        {"history: nothing to clear, no dialog", history_only_dailies, HeaderButton{Header::Second},
          Outcome::Ignored,
          [](const GameState& s) {
-             EXPECT_FALSE(s.confirm_clear_open);
+             EXPECT_NE(s.overlay, Overlay::ClearDialog);
              EXPECT_EQ(s.history.size(), 1u);
          }},
         {"history: tab selects and scrolls to the top", history_panel, HistoryTab{2},
@@ -107,13 +108,13 @@ TEST(Tap, DispatchRules) {
          Outcome::PuzzleChanged,
          [](const GameState& s) {
              EXPECT_EQ(s.puzzle, daily_puzzle(50));
-             EXPECT_FALSE(s.panel_open);
+             EXPECT_NE(s.overlay, Overlay::History);
          }},
         {"history: carry on", history_panel, HistoryListItem{HistoryItem::carry_on_today(), false},
          Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.panel_open);
-             EXPECT_FALSE(s.menu_open);
+             EXPECT_NE(s.overlay, Overlay::History);
+             EXPECT_NE(s.overlay, Overlay::Menu);
              EXPECT_EQ(s.puzzle, start);
          }},
         {"history: skipped row reopens", history_panel,
@@ -121,72 +122,72 @@ TEST(Tap, DispatchRules) {
          [](const GameState& s) { EXPECT_EQ(s.puzzle, p427()); }},
         {"history: solved row does nothing", history_panel,
          HistoryListItem{HistoryItem::entry_row(1), false}, Outcome::Ignored,
-         [](const GameState& s) { EXPECT_TRUE(s.panel_open); }},
+         [](const GameState& s) { EXPECT_EQ(s.overlay, Overlay::History); }},
         {"history: share area shares", history_panel,
          HistoryListItem{HistoryItem::entry_row(0), true}, Outcome::ShareRequested,
          [](const GameState& s) { EXPECT_EQ(s.pending_share->puzzle, p427()); }},
         {"history: header line does nothing", history_panel,
          HistoryListItem{HistoryItem::today_header(0), false}, Outcome::Ignored, nullptr},
         {"history: background does nothing", history_panel, Nothing{}, Outcome::Ignored, nullptr},
-        {"history: share button is not there", history_panel, HeaderButton{2}, Outcome::Ignored,
-         [](const GameState& s) { EXPECT_FALSE(s.pending_share); }},
+        {"history: share button is not there", history_panel, HeaderButton{Header::Share},
+         Outcome::Ignored, [](const GameState& s) { EXPECT_FALSE(s.pending_share); }},
         // Settings panel.
         {"settings: a place edits", settings_panel, SettingsPlace{5, 0}, Outcome::SettingsChanged,
          [](const GameState& s) { EXPECT_TRUE(s.settings.no_trivial); }},
-        {"settings: close applies", settings_panel, HeaderButton{0}, Outcome::Redraw,
+        {"settings: close applies", settings_panel, HeaderButton{Header::Primary}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.panel_open);
+             EXPECT_NE(s.overlay, Overlay::Settings);
              EXPECT_FALSE(s.settings_snapshot);
-             EXPECT_TRUE(s.menu_open);
+             EXPECT_EQ(s.overlay, Overlay::Menu);
          }},
         {"settings: other controls do nothing", settings_panel, HistoryTab{1}, Outcome::Ignored,
          nullptr},
         // Help.
-        {"help: close", help, HeaderButton{0}, Outcome::Redraw,
+        {"help: close", help, HeaderButton{Header::Primary}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.help_open);
-             EXPECT_TRUE(s.menu_open);
+             EXPECT_NE(s.overlay, Overlay::Help);
+             EXPECT_EQ(s.overlay, Overlay::Menu);
          }},
         {"help: anything else", help, Board{}, Outcome::Ignored, nullptr},
         // Menu.
         {"menu: main button only closes the menu", menu, MenuMain{}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_FALSE(s.menu_open);
+             EXPECT_NE(s.overlay, Overlay::Menu);
              EXPECT_EQ(s.puzzle, start);
          }},
         {"menu: how to play", menu, MenuItem{MenuChoice::HowToPlay}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_TRUE(s.help_open);
-             EXPECT_TRUE(s.menu_open);
+             EXPECT_EQ(s.overlay, Overlay::Help);
+             EXPECT_TRUE(s.menu_beneath);
          }},
         {"menu: settings", menu, MenuItem{MenuChoice::Settings}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_TRUE(s.panel_open);
+             EXPECT_EQ(s.overlay, Overlay::Settings);
              EXPECT_TRUE(s.settings_snapshot);
              EXPECT_TRUE(s.preview);
          }},
         {"menu: history", menu, MenuItem{MenuChoice::History}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_TRUE(s.panel_open);
+             EXPECT_EQ(s.overlay, Overlay::History);
              EXPECT_FALSE(s.settings_snapshot);
          }},
-        {"menu: header buttons are not there", menu, HeaderButton{0}, Outcome::Ignored,
-         [](const GameState& s) { EXPECT_TRUE(s.history.empty()); }},
+        {"menu: header buttons are not there", menu, HeaderButton{Header::Primary},
+         Outcome::Ignored, [](const GameState& s) { EXPECT_TRUE(s.history.empty()); }},
         // Board.
-        {"board: history button", board, HeaderButton{1}, Outcome::Redraw,
+        {"board: history button", board, HeaderButton{Header::Second}, Outcome::Redraw,
          [](const GameState& s) {
-             EXPECT_TRUE(s.panel_open);
+             EXPECT_EQ(s.overlay, Overlay::History);
              EXPECT_EQ(s.history_scroll, 0.0f);
          }},
-        {"board: menu button", board, HeaderButton{3}, Outcome::Redraw,
-         [](const GameState& s) { EXPECT_TRUE(s.menu_open); }},
-        {"board: share button", solved_board, HeaderButton{2}, Outcome::ShareRequested,
+        {"board: menu button", board, HeaderButton{Header::Menu}, Outcome::Redraw,
+         [](const GameState& s) { EXPECT_EQ(s.overlay, Overlay::Menu); }},
+        {"board: share button", solved_board, HeaderButton{Header::Share}, Outcome::ShareRequested,
          [](const GameState& s) {
              EXPECT_EQ(s.pending_share, (PendingShare{start, true, 3}));
          }},
-        {"board: skip while playing", board, HeaderButton{0}, Outcome::Skipped,
+        {"board: skip while playing", board, HeaderButton{Header::Primary}, Outcome::Skipped,
          [](const GameState& s) { EXPECT_EQ(s.history.size(), 1u); }},
-        {"board: solved, undrawn skip moves on", solved_board, HeaderButton{0},
+        {"board: solved, undrawn skip moves on", solved_board, HeaderButton{Header::Primary},
          Outcome::PuzzleChanged,
          [](const GameState& s) {
              EXPECT_TRUE(s.history.empty());

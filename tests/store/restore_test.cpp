@@ -59,7 +59,7 @@ TEST(Restore, NothingStoredStartsOnTodaysDailyPuzzleAndSavesIt) {
     EXPECT_EQ(state.daily_day, TODAY);
     EXPECT_EQ(state.stats, Stats{});
     EXPECT_TRUE(state.history.empty());  // the untouched first puzzle is not recorded
-    EXPECT_TRUE(state.menu_open);
+    EXPECT_EQ(state.overlay, Overlay::Menu);
     EXPECT_EQ(saved_keys(host), BOTH);
     EXPECT_EQ(read_game(host.documents["tallyrow/game"])->puzzle, daily_puzzle(TODAY));
     EXPECT_EQ(host.documents["tallyrow/history"], "[]");
@@ -75,7 +75,7 @@ TEST(Restore, TodaysSavedGameComesBackAsItWasWithoutSaving) {
 
     EXPECT_EQ(saved_game(state), saved);
     EXPECT_TRUE(host.saves.empty());
-    EXPECT_TRUE(state.menu_open);
+    EXPECT_EQ(state.overlay, Overlay::Menu);
     // The row has fresh, consecutive ids; the tray offers what is left of the pool.
     ASSERT_EQ(state.row.size(), 4u);
     for (std::size_t i = 1; i < state.row.size(); ++i) {
@@ -114,7 +114,7 @@ TEST(Restore, EarlierDaySwitchesToTodayAndRecordsATouchedPuzzle) {
     EXPECT_EQ(state.history[0].puzzle, help_puzzle());
     EXPECT_FALSE(state.history[0].solved);
     EXPECT_EQ(state.stats.streak, 2u);  // left for the daily puzzle: the streak stays
-    EXPECT_TRUE(state.menu_open);
+    EXPECT_EQ(state.overlay, Overlay::Menu);
     EXPECT_EQ(saved_keys(host), BOTH);
     EXPECT_EQ(read_history(host.documents["tallyrow/history"]), state.history);
 }
@@ -309,7 +309,7 @@ TEST(Restore, SharedLinkOpensThePuzzleWithTheMenuClosed) {
     EXPECT_EQ(state.puzzle.digits, shared.digits);
     EXPECT_EQ(state.puzzle.target, 15);
     EXPECT_EQ(state.challenge, 42u);
-    EXPECT_FALSE(state.menu_open);
+    EXPECT_NE(state.overlay, Overlay::Menu);
     EXPECT_EQ(saved_keys(host), BOTH);
 
     // The same start with an old daily_day: the link still wins over the day's puzzle.
@@ -343,7 +343,7 @@ TEST(Restore, UnreadableLinkIsLikeNoLink) {
         with_link.link = link;
         Restored restored = restore_game(with_link, clock, SEED);
         EXPECT_EQ(restored.state.puzzle, help_puzzle()) << link;
-        EXPECT_TRUE(restored.state.menu_open);
+        EXPECT_EQ(restored.state.overlay, Overlay::Menu);
         EXPECT_TRUE(with_link.saves.empty());
     }
 }
@@ -373,7 +373,7 @@ TEST(Restore, ClockBeforeTheEpochNeverRollsOver) {
     ManualClock clock(-1000.0);
     Restored restored = restore_game(host, clock, SEED);
     EXPECT_TRUE(host.saves.empty());
-    EXPECT_TRUE(restored.state.menu_open);
+    EXPECT_EQ(restored.state.overlay, Overlay::Menu);
     EXPECT_EQ(restored.state.daily_day, 0u);
 }
 

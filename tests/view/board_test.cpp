@@ -181,7 +181,7 @@ TEST_F(BoardTest, HintWavesTheTrayThenTheRowsOperators) {
     ASSERT_EQ(lifts.size(), 3u);
     EXPECT_TRUE(lifts.contains(state.row[1].id));
 
-    state.menu_open = true;
+    state.open_overlay(Overlay::Menu);
     EXPECT_TRUE(hint_lifts(state, 18.25).empty());
 }
 

@@ -16,7 +16,7 @@ class HelpPanelTest : public PanelTest {
   protected:
     void open_help() {
         open_from_menu(0);
-        ASSERT_TRUE(view->state().help_open);
+        ASSERT_EQ(view->state().overlay, Overlay::Help);
     }
     Frame draw_at(double t) {
         now = t;
@@ -40,8 +40,8 @@ TEST_F(HelpPanelTest, SleepsUntilItsPictureChangesAndStopsOnceClosed) {
                                                      6.6f));
 
     tap_header(0);
-    EXPECT_FALSE(view->state().help_open);
-    EXPECT_TRUE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Help);
+    EXPECT_EQ(view->state().overlay, Overlay::Menu);
     frame = draw_at(now + 1);
     EXPECT_FALSE(frame.wants_animation_frame);
     EXPECT_FALSE(frame.wake_at);

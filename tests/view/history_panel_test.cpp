@@ -115,7 +115,7 @@ TEST_F(HistoryPanelTest, TappingASkippedRowReopensIt) {
     tap({row->x + 40, row->y + row->h / 2});
 
     const GameState& s = view->state();
-    EXPECT_FALSE(s.panel_open);
+    EXPECT_NE(s.overlay, Overlay::History);
     EXPECT_EQ(s.puzzle, history[3].puzzle);
     EXPECT_EQ(s.started, 1.7e9 - 500);
     ASSERT_EQ(s.history.size(), history.size());
@@ -132,7 +132,7 @@ TEST_F(HistoryPanelTest, TappingASolvedRowOutsideItsShareAreaDoesNothing) {
     const std::optional<Rect> row = row_of(4);
     ASSERT_TRUE(row);
     tap({row->x + 40, row->y + row->h / 2});
-    EXPECT_TRUE(view->state().panel_open);
+    EXPECT_EQ(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().history, before.history);
     EXPECT_TRUE(host->shared.empty());
 }
@@ -154,7 +154,7 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
     const Rect clear = layout().header_buttons[1];
 
     tap(centre(clear));
-    EXPECT_TRUE(view->state().confirm_clear_open);
+    EXPECT_EQ(view->state().overlay, Overlay::ClearDialog);
     const Frame asking = draw();
     EXPECT_TRUE(shows(asking, "Clear your history?"));
     EXPECT_TRUE(shows(asking, "This week's daily puzzles stay."));
@@ -162,13 +162,13 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
 
     // Cancel only closes the dialog.
     tap(centre(clear_dialog_geometry(layout()).cancel));
-    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(view->state().history.size(), history.size());
 
     tap(centre(clear));
     tap(centre(clear_dialog_geometry(layout()).clear));
     const GameState& s = view->state();
-    EXPECT_FALSE(s.confirm_clear_open);
+    EXPECT_NE(s.overlay, Overlay::ClearDialog);
     EXPECT_EQ(s.history, (std::vector<Entry>{week_daily, todays}));
     EXPECT_EQ(s.stats.solved, 40u);
     EXPECT_EQ(s.stats.streak, 2u);
@@ -177,7 +177,7 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
 
     // Nothing is left to clear: no button, and its place does not react.
     tap(centre(clear));
-    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     EXPECT_FALSE(shows(draw(), "Clear your history?"));
 }
 
@@ -197,13 +197,13 @@ TEST_F(HistoryPanelTest, PlayTodayAndCloseLeaveThePanel) {
     ASSERT_GE(list.visible.size(), 2u);
     ASSERT_EQ(list.visible[1].item, HistoryItem::play_today());
     tap(centre(list.visible[1].rect));
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().daily_of, TODAY);
 
     open_panel();
     EXPECT_TRUE(shows(draw(), "Carry on with today's puzzle"));
     tap(centre(layout().header_buttons[0]));
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
 }
 
 TEST_F(HistoryPanelTest, WheelAndDragScrollWithinTheList) {
@@ -299,7 +299,7 @@ TEST_F(HistoryPanelTest, ADragStartingOnARowScrollsAndTapsNothing) {
         view->release({start.x, start.y - 60}, now);
         draw();
         EXPECT_FLOAT_EQ(view->state().history_scroll, scroll + 60);
-        EXPECT_TRUE(view->state().panel_open);
+        EXPECT_EQ(view->state().overlay, Overlay::History);
         EXPECT_EQ(view->state().puzzle, before.puzzle);
         EXPECT_EQ(view->state().history, before.history);
         EXPECT_EQ(view->state().stats, before.stats);
@@ -341,10 +341,10 @@ TEST_F(HistoryPanelTest, ATapOnARowActsAtTheReleaseWithinTheTapDistance) {
     view->press(at, now);
     view->move({at.x + 3, at.y - 5}, now);
     EXPECT_FLOAT_EQ(view->state().history_scroll, 0);
-    EXPECT_TRUE(view->state().panel_open);
+    EXPECT_EQ(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().puzzle, before);
     view->release({at.x + 4, at.y - 6}, now);
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
     EXPECT_NE(view->state().puzzle, before);
 }
 
@@ -357,15 +357,15 @@ TEST_F(HistoryPanelTest, HeaderButtonsTabsAndTheDialogActOnPress) {
     view->release(centre(geometry().tabs[2]), now);
     draw();
     view->press(centre(layout().header_buttons[1]), now);  // clear
-    EXPECT_TRUE(view->state().confirm_clear_open);
+    EXPECT_EQ(view->state().overlay, Overlay::ClearDialog);
     view->release(centre(layout().header_buttons[1]), now);
     draw();
     view->press(centre(clear_dialog_geometry(layout()).cancel), now);
-    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     view->release(centre(clear_dialog_geometry(layout()).cancel), now);
     draw();
     view->press(centre(layout().header_buttons[0]), now);  // close
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
     view->release(centre(layout().header_buttons[0]), now);
 }
 
@@ -415,8 +415,10 @@ TEST_F(HistoryPanelTest, ControlsMatchTheGeometry) {
     const Layout lay = layout();
     const HistoryGeometry g = geometry();
     const GameState& s = view->state();
-    EXPECT_EQ(history_control_at(centre(lay.header_buttons[0]), s, lay, wall), Control{control::HeaderButton{0}});
-    EXPECT_EQ(history_control_at(centre(lay.header_buttons[1]), s, lay, wall), Control{control::HeaderButton{1}});
+    EXPECT_EQ(history_control_at(centre(lay.header_buttons[0]), s, lay, wall),
+              Control{control::HeaderButton{Header::Primary}});
+    EXPECT_EQ(history_control_at(centre(lay.header_buttons[1]), s, lay, wall),
+              Control{control::HeaderButton{Header::Second}});
     EXPECT_EQ(history_control_at(centre(lay.header_buttons[2]), s, lay, wall), Control{control::Nothing{}});
     for (uint8_t i = 0; i < 3; ++i) {
         EXPECT_EQ(history_control_at(centre(g.tabs[i]), s, lay, wall), Control{control::HistoryTab{i}});

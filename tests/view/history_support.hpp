@@ -84,7 +84,7 @@ protected:
 
     void open_panel() {
         tap(centre(layout().header_buttons[1]));  // the board's history button
-        ASSERT_TRUE(view->state().panel_open);
+        ASSERT_EQ(view->state().overlay, Overlay::History);
     }
 
     // Where the list item for history entry `index` is drawn now (none when it is not visible).

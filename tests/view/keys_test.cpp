@@ -316,30 +316,31 @@ TEST_F(KeysTest, TabGoesOverTheBoardInReadingOrder) {
 TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
     start();
     press(Key::Escape);
-    EXPECT_TRUE(view->state().menu_open);
+    EXPECT_EQ(view->state().overlay, Overlay::Menu);
     press(Key::Escape);
-    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Menu);
 
     press(Key::F1);
-    EXPECT_TRUE(view->state().help_open);
+    EXPECT_EQ(view->state().overlay, Overlay::Help);
     press(Key::Escape);
-    EXPECT_FALSE(view->state().help_open);
-    EXPECT_TRUE(view->state().menu_open);  // help closes back to the menu, as with the pointer
+    EXPECT_NE(view->state().overlay, Overlay::Help);
+    EXPECT_EQ(view->state().overlay,
+              Overlay::Menu);  // help closes back to the menu, as with the pointer
     press(Key::Escape);
 
     press(ctrl(U'n'));  // a skipped puzzle makes the history clearable
     type(U"h");
-    ASSERT_TRUE(view->state().panel_open);
+    ASSERT_EQ(view->state().overlay, Overlay::History);
     tab_to("Clear history");
     press(Key::Enter);
-    ASSERT_TRUE(view->state().confirm_clear_open);
+    ASSERT_EQ(view->state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(focused().name, "Cancel");
     press(Key::Escape);
-    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     EXPECT_FALSE(view->state().history.empty());
-    EXPECT_TRUE(view->state().panel_open);
+    EXPECT_EQ(view->state().overlay, Overlay::History);
     press(Key::Escape);
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
 }
 
 TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
@@ -359,7 +360,7 @@ TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     EXPECT_EQ(focused().name, "Share 4 2 7 1 equals 35");
     press(Key::Left);
     press(Key::Space);
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().puzzle, linked_puzzle());
 }
 
@@ -379,7 +380,7 @@ TEST_F(KeysTest, SettingsChangeWithArrowsAndEnter) {
     EXPECT_EQ(view->state().settings.length, 5u);
     EXPECT_EQ(host->saves.back().first, "tallyrow/game");
     press(Key::Escape);
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::Settings);
     EXPECT_EQ(view->state().puzzle.digits.size(), 5u);
 }
 
@@ -463,7 +464,7 @@ TEST_F(KeysTest, OnlyControlNSkipsAnUnsolvedPuzzle) {
         const Stats before = view->state().stats;
         press(c.control ? ctrl(U'n') : KeyPress::typed(U'n'));
         EXPECT_EQ(view->state().puzzle != linked_puzzle(), c.moves_on);
-        EXPECT_EQ(view->state().menu_open, c.from_menu && !c.moves_on);
+        EXPECT_EQ(view->state().overlay == Overlay::Menu, c.from_menu && !c.moves_on);
         if (!c.moves_on) {
             EXPECT_EQ(view->state().stats, before);
             EXPECT_TRUE(view->state().history.empty());
@@ -553,7 +554,7 @@ TEST_F(KeysTest, EnterAfterASolvingKeyMovesOnWhateverWasFocused) {
     type(U"*");
     ASSERT_EQ(view->state().phase, Phase::Solved);
     press(Key::Enter);
-    EXPECT_FALSE(view->state().panel_open);
+    EXPECT_NE(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().phase, Phase::Playing);
     EXPECT_NE(view->state().puzzle, linked_puzzle());
 }
@@ -562,13 +563,13 @@ TEST_F(KeysTest, TheClearDialogKeepsTheKeysToItsTwoButtons) {
     start();
     for (int i = 0; i < 20; ++i) press(ctrl(U'n'));
     type(U"h");
-    ASSERT_TRUE(view->state().panel_open);
+    ASSERT_EQ(view->state().overlay, Overlay::History);
     press(Key::PageDown);
     const float scroll = view->state().history_scroll;
     ASSERT_GT(scroll, 0.0f);
     tab_to("Clear history");
     press(Key::Enter);
-    ASSERT_TRUE(view->state().confirm_clear_open);
+    ASSERT_EQ(view->state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(focusable_names(), (std::vector<std::string>{"Cancel", "Clear"}));
     for (const Key k : {Key::Tab, Key::Tab, Key::Left, Key::Right, Key::Up, Key::Down, Key::Tab}) {
         press(k);
@@ -580,9 +581,9 @@ TEST_F(KeysTest, TheClearDialogKeepsTheKeysToItsTwoButtons) {
         EXPECT_EQ(view->state().history_scroll, scroll);
     }
     EXPECT_EQ(view->state().history.size(), 20u);
-    EXPECT_TRUE(view->state().confirm_clear_open);
+    EXPECT_EQ(view->state().overlay, Overlay::ClearDialog);
     press(Key::Escape);
-    EXPECT_FALSE(view->state().confirm_clear_open);
+    EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     EXPECT_EQ(view->state().history.size(), 20u);
 }
 
@@ -605,7 +606,7 @@ TEST_F(KeysTest, ControlQuestionMarkShowsTheShortcutsOverAnyScreenUntilEscape) {
         if (std::string_view(c.name) == "dialog") {
             tab_to("Clear history");
             press(Key::Enter);
-            ASSERT_TRUE(view->state().confirm_clear_open);
+            ASSERT_EQ(view->state().overlay, Overlay::ClearDialog);
         }
         press(Key::Tab);
         const std::string before = focused().name;
@@ -651,7 +652,7 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     view->press({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
     view->release({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
     EXPECT_TRUE(view->shortcuts_shown());
-    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Menu);
     view->press({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
     view->release({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
     EXPECT_FALSE(view->shortcuts_shown());
@@ -849,7 +850,7 @@ TEST_F(KeysTest, EachControlNodeStandsWhereATapFindsIt) {
     };
     check([&](Point p) -> Control {
         const auto button = board_header_button_at(p, view->state(), layout());
-        return control::HeaderButton{static_cast<uint8_t>(button.value_or(9))};
+        return control::HeaderButton{static_cast<Header>(button.value_or(9))};
     });
     press(Key::Escape);
     check([&](Point p) { return menu_control_at(p, layout()); });

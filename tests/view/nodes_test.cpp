@@ -90,7 +90,7 @@ TEST(NodesTest, TheHistoryListHoldsItsRowsWithTheirPlacesAndEachShareSaysWhich) 
 
 TEST(NodesTest, TheClearDialogHoldsItsQuestionAndItsTwoButtonsAndNothingBehindIt) {
     GameState state = game_with_history(20, WALL);
-    state.confirm_clear_open = true;
+    state.open_overlay(Overlay::ClearDialog);
     ASSERT_TRUE(state.has_clearable(WALL));
     const std::vector<Node> nodes = history_nodes(state, layout_for(state), WALL);
     const auto dialog = std::find_if(nodes.begin(), nodes.end(),

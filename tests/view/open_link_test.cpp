@@ -57,10 +57,10 @@ class OpenLinkTest : public ::testing::TestWithParam<Left> {
             case Left::Dragging:
                 break;
             case Left::Menu:
-                state.menu_open = true;
+                state.open_overlay(Overlay::Menu);
                 break;
             case Left::Help:
-                state.help_open = true;
+                state.open_overlay(Overlay::Help);
                 break;
             case Left::History:
                 state.open_history();
@@ -70,7 +70,7 @@ class OpenLinkTest : public ::testing::TestWithParam<Left> {
                 break;
             case Left::ConfirmClear:
                 state.open_history();
-                state.confirm_clear_open = true;
+                state.open_overlay(Overlay::ClearDialog);
                 break;
         }
         host = memory.get();
@@ -117,10 +117,10 @@ TEST_P(OpenLinkTest, EndsWhereAStartWithTheLinkEnds) {
     EXPECT_EQ(state.history.back().puzzle.digits, sum_puzzle().digits);
     EXPECT_FALSE(state.history.back().solved);
     // Every overlay is closed, exactly as after that start.
-    EXPECT_EQ(state.menu_open, restored.state.menu_open);
-    EXPECT_FALSE(state.help_open);
-    EXPECT_FALSE(state.panel_open);
-    EXPECT_FALSE(state.confirm_clear_open);
+    EXPECT_EQ(state.overlay, restored.state.overlay);
+    EXPECT_NE(state.overlay, Overlay::Help);
+    EXPECT_NE(state.overlay, Overlay::History);
+    EXPECT_NE(state.overlay, Overlay::ClearDialog);
     EXPECT_FALSE(state.settings_snapshot);
     EXPECT_EQ(state.row_tokens(), restored.state.row_tokens());
     EXPECT_EQ(state.history, restored.state.history);

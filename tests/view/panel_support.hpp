@@ -101,7 +101,7 @@ class PanelTest : public ::testing::Test {
     // From the board: the menu, then one of its three items.
     void open_from_menu(std::size_t item) {
         tap_header(3);
-        ASSERT_TRUE(view->state().menu_open);
+        ASSERT_EQ(view->state().overlay, Overlay::Menu);
         tap(centre_of(menu_geometry(layout()).items[item]));
     }
 

@@ -37,7 +37,7 @@ TEST_F(SettingsPanelTest, MoreDigitsTakeEffectWhenThePanelCloses) {
     tap_header(0);
     EXPECT_FALSE(view->state().settings_snapshot);
     EXPECT_EQ(view->state().puzzle.digits.size(), 5u);
-    EXPECT_TRUE(view->state().menu_open) << "the menu shows again";
+    EXPECT_EQ(view->state().overlay, Overlay::Menu) << "the menu shows again";
 }
 
 TEST_F(SettingsPanelTest, ClosingWithoutAChangeKeepsThePuzzle) {
@@ -216,7 +216,7 @@ TEST_F(SettingsPanelTest, PlacesAreFoundByTheirHitAreas) {
         {centre_of(place(SETTINGS_ROW_TARGET_MAX, 1)),
          control::SettingsPlace{SETTINGS_ROW_TARGET_MAX, 1}},
         {centre_of(example), control::Nothing{}},
-        {centre_of(lay.header_buttons[0]), control::HeaderButton{0}},
+        {centre_of(lay.header_buttons[0]), control::HeaderButton{Header::Primary}},
         {centre_of(lay.header_buttons[1]), control::Nothing{}},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,7 @@ TEST_F(ShareFromHistoryTest, ClipboardLinkDecodesToTheSamePuzzleAndTime) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(puzzle_text(decoded->puzzle), puzzle_text(history[0].puzzle));
     EXPECT_EQ(decoded->seconds, 75u);
-    EXPECT_TRUE(view->state().panel_open);  // sharing stays on the panel
+    EXPECT_EQ(view->state().overlay, Overlay::History);  // sharing stays on the panel
     EXPECT_TRUE(shows(draw(), "Link copied"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(ShareFromHistoryTest, EntriesWithoutTimeShareWithoutTime) {
         EXPECT_FALSE(decoded->seconds);
     }
     // Sharing a skipped row does not reopen it.
-    EXPECT_TRUE(view->state().panel_open);
+    EXPECT_EQ(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().history, history);
 }
 

@@ -82,7 +82,7 @@ class StatsPanelTest : public PanelTest {
 TEST_F(StatsPanelTest, OpensFromTheMenuAndByKeyAndClosesBackToTheMenu) {
     start_with_history();
     open_panel();
-    ASSERT_TRUE(view->state().stats_open);
+    ASSERT_EQ(view->state().overlay, Overlay::Statistics);
     Frame frame = draw();
     EXPECT_TRUE(find_text(frame, "Statistics"));
     EXPECT_TRUE(find_text(frame, "January 2027"));
@@ -92,18 +92,18 @@ TEST_F(StatsPanelTest, OpensFromTheMenuAndByKeyAndClosesBackToTheMenu) {
     EXPECT_FALSE(frame.wake_at);
 
     tap_header(0);
-    EXPECT_FALSE(view->state().stats_open);
-    EXPECT_TRUE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Statistics);
+    EXPECT_EQ(view->state().overlay, Overlay::Menu);
     key(Key::Escape);  // the menu closes to the board
-    ASSERT_FALSE(view->state().menu_open);
+    ASSERT_NE(view->state().overlay, Overlay::Menu);
 
     view->key(KeyPress::typed(U't'), now);
-    EXPECT_TRUE(view->state().stats_open);
+    EXPECT_EQ(view->state().overlay, Overlay::Statistics);
     key(Key::Escape);
-    EXPECT_FALSE(view->state().stats_open);
-    EXPECT_TRUE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Statistics);
+    EXPECT_EQ(view->state().overlay, Overlay::Menu);
     view->key(KeyPress::typed(U't'), now);
-    EXPECT_TRUE(view->state().stats_open);
+    EXPECT_EQ(view->state().overlay, Overlay::Statistics);
 }
 
 TEST_F(StatsPanelTest, AnEmptyHistoryShowsAFriendlyLineInPlaceOfTheChart) {
@@ -175,8 +175,8 @@ TEST_F(StatsPanelTest, APastDayOpensItsDailyByPointerAndByKey) {
     start_with_history();
     open_panel();
     tap(centre_of(cell_of(JAN_1 + 2)));
-    EXPECT_FALSE(view->state().stats_open);
-    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Statistics);
+    EXPECT_NE(view->state().overlay, Overlay::Menu);
     EXPECT_TRUE(puzzles_match(view->state().puzzle, daily_puzzle(JAN_1 + 2)));
     EXPECT_EQ(view->state().daily_of, JAN_1 + 2);
     EXPECT_TRUE(host->load("tallyrow/game"));  // saved as any puzzle change is
@@ -187,12 +187,12 @@ TEST_F(StatsPanelTest, APastDayOpensItsDailyByPointerAndByKey) {
     // A later day does nothing.
     open_panel();
     tap(centre_of(cell_of(TODAY + 1)));
-    EXPECT_TRUE(view->state().stats_open);
+    EXPECT_EQ(view->state().overlay, Overlay::Statistics);
 
     // From today's cell, where the focus starts, Left is yesterday: solved, it shows solved.
     key(Key::Left);
     key(Key::Enter);
-    EXPECT_FALSE(view->state().stats_open);
+    EXPECT_NE(view->state().overlay, Overlay::Statistics);
     EXPECT_EQ(view->state().daily_of, TODAY - 1);
     EXPECT_EQ(view->state().phase, Phase::Solved);
 }
@@ -261,10 +261,10 @@ TEST_F(StatsPanelTest, DayStatesDifferInShapeAndMarksKeepTheirContrast) {
 TEST_F(StatsPanelTest, ALinkHandedToTheRunningGameClosesThePanel) {
     start_with_history();
     open_panel();
-    ASSERT_TRUE(view->state().stats_open);
+    ASSERT_EQ(view->state().overlay, Overlay::Statistics);
     ASSERT_TRUE(view->open_link("#" + encode_code(daily_puzzle(JAN_1), 30), now));
-    EXPECT_FALSE(view->state().stats_open);
-    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Statistics);
+    EXPECT_NE(view->state().overlay, Overlay::Menu);
     EXPECT_EQ(view->state().challenge, 30u);
 }
 

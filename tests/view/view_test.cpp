@@ -224,11 +224,11 @@ TEST_F(GameViewTest, MenuOpensFromTheHeaderAndClosesWithItsMainButton) {
     const Rect menu = layout().header_buttons[3];
     view->press({menu.x + 1, menu.y + 1}, now);
     view->release({menu.x + 1, menu.y + 1}, now);
-    ASSERT_TRUE(view->state().menu_open);
+    ASSERT_EQ(view->state().overlay, Overlay::Menu);
     draw();
     const Rect main = menu_geometry(layout()).main;
     view->press({main.x + main.w / 2, main.y + main.h / 2}, now);
-    EXPECT_FALSE(view->state().menu_open);
+    EXPECT_NE(view->state().overlay, Overlay::Menu);
     EXPECT_EQ(log, (std::vector<std::string>{"feedback 0", "feedback 0"}));
 }
 
@@ -360,7 +360,7 @@ TEST(GameViewRestore, FirstStartOpensTheMenuOnTodaysPuzzle) {
     host->documents["tallyrow/theme"] = "dark";
     MemoryHost* recorded = host.get();
     GameView view = GameView::restore(std::move(host), wall, measure);
-    EXPECT_TRUE(view.state().menu_open);
+    EXPECT_EQ(view.state().overlay, Overlay::Menu);
     EXPECT_EQ(view.state().daily_of, day_number(wall));
     EXPECT_EQ(view.theme().name, "dark");
     ASSERT_EQ(recorded->saves.size(), 2u);

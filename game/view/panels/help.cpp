@@ -205,7 +205,7 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 }
 
 Control help_control_at(Point p, const GameState&, const Layout& layout) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
     return control::Nothing{};
 }
 

@@ -85,7 +85,7 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
 
 void draw_clear_button(ScreenFrame& f) {
     const Rect r = f.layout.header_buttons[1];
-    if (!f.state.confirm_clear_open) {
+    if (f.state.overlay != Overlay::ClearDialog) {
         draw_icon_button(f.out, r, 5, f.theme);
         return;
     }
@@ -332,15 +332,16 @@ void draw_history_panel(ScreenFrame& frame) {
     for (const PlacedHistoryItem& placed : list.visible) draw_item(frame, g, placed);
     frame.out.emplace_back(PopClip{});
 
-    if (frame.state.confirm_clear_open && clearable) draw_dialog(frame);
+    if (frame.state.overlay == Overlay::ClearDialog && clearable) draw_dialog(frame);
 }
 
 Control history_control_at(Point p, const GameState& state, const Layout& layout,
                            const Clock& wall) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
     const bool clearable = state.has_clearable(wall);
-    if (clearable && layout.header_buttons[1].contains(p)) return control::HeaderButton{1};
-    if (state.confirm_clear_open && clearable) {
+    if (clearable && layout.header_buttons[1].contains(p))
+        return control::HeaderButton{Header::Second};
+    if (state.overlay == Overlay::ClearDialog && clearable) {
         const ClearDialogGeometry d = clear_dialog_geometry(layout);
         if (d.clear.contains(p)) return control::ClearDialog{control::DialogButton::Clear};
         if (d.cancel.contains(p)) return control::ClearDialog{control::DialogButton::Cancel};

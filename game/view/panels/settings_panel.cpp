@@ -335,7 +335,7 @@ void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks) {
 }
 
 Control settings_control_at(Point p, const GameState& state, const Layout& layout) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
     const SettingsGrid grid = settings_grid(layout);
     // What scrolled under the header or past the bottom is not shown, so it cannot be hit.
     if (p.y < grid.panel.top || p.y > layout.bottom) return control::Nothing{};

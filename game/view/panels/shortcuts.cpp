@@ -407,7 +407,7 @@ std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measu
     heading.id = "title " + title;
     heading.heading = true;
     Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0]);
-    close.tap = control::HeaderButton{0};
+    close.tap = control::HeaderButton{Header::Primary};
     close.focusable = true;
     const ShortcutsGeometry g = shortcuts_geometry(layout, measure, scroll);
     // A list longer than the window shows only under the header.

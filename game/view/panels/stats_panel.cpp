@@ -527,7 +527,7 @@ void draw_stats_panel(ScreenFrame& frame) {
 }
 
 Control stats_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{0};
+    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
     const StatsPlaces P = stats_places(state, layout, wall);
     if (!P.clip.contains(p)) return control::Nothing{};
     if (P.previous.contains(p)) return control::CalendarStep{-1};
