@@ -96,10 +96,8 @@ struct CalendarDay {
     DayState state = DayState::NotPlayed;
     std::optional<double> time;  // of the solve shown
     bool today = false;
-    bool later = false;  // after today: cannot be opened
-    // One of the days of the daily streak as shown. Such a day was solved on the day even when
-    // its entry has left the history (then without a time).
-    bool in_streak = false;
+    bool later = false;      // after today: cannot be opened
+    bool in_streak = false;  // one of the days of the daily streak as shown
     friend bool operator==(const CalendarDay&, const CalendarDay&) = default;
 };
 
@@ -124,6 +122,8 @@ unsigned weekday_of_day(uint64_t day);
 // CALENDAR_MONTHS_BACK months before the current one, so that there are past days to play.
 inline constexpr uint32_t CALENDAR_MONTHS_BACK = 12;
 uint32_t oldest_month(const GameState& state, const Clock& clock);
+// The days of the stored daily streak, shown or lapsed, read solved on the day even once their
+// entries have left the history (trimmed at its limit, or cleared), then without a time.
 CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock& clock);
 
 }  // namespace tallyrow
