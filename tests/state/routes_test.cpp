@@ -1,6 +1,9 @@
 // Every way back to a puzzle the player left: today's calendar cell, an earlier day's cell, a
 // skipped entry reopened from the history, and a link. What the player left behind on the way,
 // and what they find on coming back, must leave honest records.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "game/state/figures.hpp"
