@@ -21,4 +21,11 @@ uint64_t day_number(const Clock& clock) {
     return static_cast<uint64_t>(days);
 }
 
+double seconds_to_next_day(const Clock& clock) {
+    constexpr double DAY = 86400.0;
+    const double into = std::fmod(now_seconds(clock), DAY);
+    // An endless clock has no place in its day; the next one is a day away.
+    return into >= 0.0 && into < DAY ? DAY - into : DAY;
+}
+
 }  // namespace tallyrow

@@ -37,4 +37,8 @@ bool before_epoch(const Clock& clock);
 // Whole days since 1970-01-01 UTC: 0 before the epoch, the largest value beyond the range.
 uint64_t day_number(const Clock& clock);
 
+// Seconds until the next midnight UTC, when the next daily puzzle comes: more than 0, at most
+// 86400 (a clock before the epoch reads as midnight of day 0).
+double seconds_to_next_day(const Clock& clock);
+
 }  // namespace tallyrow

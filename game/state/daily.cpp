@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "game/state/state.hpp"
 
@@ -45,6 +46,27 @@ uint32_t GameState::shown_daily_streak(const Clock& clock) const {
     const uint64_t today = day_number(clock);
     // today ≤ last_daily + 1, written so that it cannot overflow
     return today == 0 || today - 1 <= stats.last_daily ? stats.daily_streak : 0;
+}
+
+bool GameState::todays_daily_unsolved(const Clock& clock) const {
+    return phase == Phase::Playing && daily_of == day_number(clock);
+}
+
+std::optional<uint32_t> GameState::daily_ends_in_minutes(const Clock& clock) const {
+    if (!todays_daily_unsolved(clock)) return std::nullopt;
+    const double left = seconds_to_next_day(clock);
+    if (left > 3600.0) return std::nullopt;
+    return static_cast<uint32_t>(std::ceil(left / 60.0));
+}
+
+std::optional<uint64_t> GameState::past_daily_day(const Clock& clock) const {
+    if (!daily_of || *daily_of == day_number(clock)) return std::nullopt;
+    return daily_of;
+}
+
+bool GameState::result_card_due(Outcome outcome, const Clock& clock) const {
+    return outcome == Outcome::PuzzleSolved && phase == Phase::Solved &&
+           daily_of == day_number(clock);
 }
 
 std::vector<std::size_t> GameState::this_weeks_dailies(const Clock& clock) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace tallyrow {
 
@@ -51,12 +52,74 @@ uint64_t solve_day(const Entry& e) {
     return day_of_seconds(e.started + (e.time ? static_cast<double>(*e.time) : 0.0));
 }
 
+// A time the chart and the figures can use: present, a number, not negative.
+std::optional<double> time_of(const Entry& e) {
+    if (!e.time || !std::isfinite(*e.time) || *e.time < 0) return std::nullopt;
+    return static_cast<double>(*e.time);
+}
+
+// The days of the stored daily streak: `daily_streak` days ending at `last_daily`, each of them
+// solved on the day, whether or not its entry is still in the history. Empty when first > last.
+struct DayRange {
+    uint64_t first = 1;
+    uint64_t last = 0;
+    bool contains(uint64_t day) const { return first <= day && day <= last; }
+    uint64_t size() const { return first > last ? 0 : last - first + 1; }
+};
+
+DayRange streak_days(const Stats& stats) {
+    if (stats.daily_streak == 0) return {};
+    // A streak longer than the days since the epoch can only come from a damaged file.
+    const uint64_t length =
+        stats.last_daily < stats.daily_streak ? stats.last_daily + 1 : stats.daily_streak;
+    return {stats.last_daily - (length - 1), stats.last_daily};
+}
+
+DailyFigures daily_figures(const GameState& state) {
+    std::set<uint64_t> played;
+    std::map<uint64_t, std::optional<double>> on_day;  // the day's fastest solve on the day
+    for (const Entry& e : state.history) {
+        if (!e.daily) continue;
+        played.insert(*e.daily);
+        if (e.is_skipped() || solve_day(e) != *e.daily) continue;
+        std::optional<double>& fastest = on_day[*e.daily];
+        if (const std::optional<double> t = time_of(e)) {
+            fastest = fastest ? std::min(*fastest, *t) : *t;
+        }
+    }
+    const DayRange streak = streak_days(state.stats);
+    DailyFigures f;
+    f.played = static_cast<std::size_t>(streak.size());
+    f.solved_on_day = f.played;
+    for (const uint64_t day : played) {
+        if (!streak.contains(day)) ++f.played;
+    }
+    std::vector<double> times;
+    for (const auto& [day, fastest] : on_day) {
+        if (!streak.contains(day)) ++f.solved_on_day;
+        if (fastest) times.push_back(*fastest);
+    }
+    f.timed = times.size();
+    if (!times.empty()) {
+        f.best = *std::min_element(times.begin(), times.end());
+        f.median = median_of(times);
+    }
+    return f;
+}
+
 }  // namespace
 
+std::optional<uint32_t> whole_percent(std::size_t part, std::size_t whole) {
+    if (whole == 0) return std::nullopt;
+    part = std::min(part, whole);
+    if (part == 0) return 0;
+    // In 64 bits: a count of the history times 100 is far from overflowing.
+    const auto percent = static_cast<uint32_t>(uint64_t{part} * 100 / uint64_t{whole});
+    return std::max<uint32_t>(percent, 1);
+}
+
 std::optional<uint32_t> Figures::solved_percent() const {
-    if (finished == 0) return std::nullopt;
-    return static_cast<uint32_t>(std::lround(100.0 * static_cast<double>(solved_in_history) /
-                                             static_cast<double>(finished)));
+    return whole_percent(solved_in_history, finished);
 }
 
 Figures figures_of(const GameState& state, const Clock& clock) {
@@ -75,8 +138,13 @@ Figures figures_of(const GameState& state, const Clock& clock) {
         if (e.is_skipped()) continue;
         ++f.solved_in_history;
         // A solve under 2 seconds has no time: it is counted above but not timed.
-        if (!e.time || !std::isfinite(*e.time) || *e.time < 0) continue;
-        const double t = *e.time;
+        const std::optional<double> time = time_of(e);
+        f.latest_untimed = !time;
+        if (!time) {
+            ++f.untimed_solves;
+            continue;
+        }
+        const double t = *time;
         by_digits[e.puzzle.digits.size()].push_back(t);
         latest = range_of(t);
         ++counts[*latest];
@@ -98,6 +166,7 @@ Figures figures_of(const GameState& state, const Clock& clock) {
             f.chart.push_back(r);
         }
     }
+    f.daily = daily_figures(state);
     return f;
 }
 
@@ -121,10 +190,13 @@ unsigned weekday_of_day(uint64_t day) {
 uint32_t oldest_month(const GameState& state, const Clock& clock) {
     uint64_t oldest = day_number(clock);
     for (const Entry& e : state.history) {
-        oldest = std::min(oldest, day_of_seconds(e.started));
+        // A start of 0 is no start at all (entries of the older format), not January 1970.
+        if (e.started > 0) oldest = std::min(oldest, day_of_seconds(e.started));
         if (e.daily) oldest = std::min(oldest, *e.daily);
     }
-    return month_of_day(oldest);
+    const uint32_t current = month_of_day(day_number(clock));
+    const uint32_t reach = current > CALENDAR_MONTHS_BACK ? current - CALENDAR_MONTHS_BACK : 0;
+    return std::min(reach, month_of_day(oldest));
 }
 
 CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock& clock) {
@@ -165,6 +237,15 @@ CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock
         if (s > d.state) {
             d.state = s;
             d.time = e.time ? std::optional<double>(*e.time) : std::nullopt;
+        }
+    }
+    // The daily streak vouches for its days, also those whose entries the history no longer
+    // holds (trimmed at its limit, or cleared).
+    const DayRange known = streak_days(state.stats);
+    for (CalendarDay& d : m.days) {
+        if (known.contains(d.day) && d.state != DayState::SolvedOnDay) {
+            d.state = DayState::SolvedOnDay;
+            d.time.reset();
         }
     }
     return m;

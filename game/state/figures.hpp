@@ -31,6 +31,24 @@ struct TimeRange {
     friend bool operator==(const TimeRange&, const TimeRange&) = default;
 };
 
+// A share in whole percent, rounded down so that 100 means all, and never below 1 for a share
+// above nothing; none for an empty whole.
+std::optional<uint32_t> whole_percent(std::size_t part, std::size_t whole);
+
+// The daily puzzles as a game of their own. A day counts once however often its puzzle was
+// played; solves of an earlier day's puzzle count as played but not as solved on the day.
+struct DailyFigures {
+    std::size_t played = 0;         // days whose daily puzzle was played, on the day or later
+    std::size_t solved_on_day = 0;  // of those, the days solved on the day itself
+    std::size_t timed = 0;          // days solved on the day whose time is known
+    // Of each timed day's fastest solve on the day; none without a timed day.
+    std::optional<double> best;
+    std::optional<double> median;
+
+    std::optional<uint32_t> solved_percent() const { return whole_percent(solved_on_day, played); }
+    friend bool operator==(const DailyFigures&, const DailyFigures&) = default;
+};
+
 struct Figures {
     uint32_t solved_ever = 0;
     std::size_t finished = 0;  // entries in the history, solved or skipped
@@ -43,8 +61,15 @@ struct Figures {
     // From the first to the last range that holds a solve, empty ranges between included; empty
     // when no solve has a time.
     std::vector<TimeRange> chart;
+    // Solves in the history without a time (under 2 seconds, or from before times were kept):
+    // counted as solves, missing from the chart.
+    std::size_t untimed_solves = 0;
+    // The newest solve has no time, so the range marked `latest` holds the latest timed solve,
+    // an older one.
+    bool latest_untimed = false;
+    DailyFigures daily;
 
-    // The solved share of the history in whole percent, rounded; none for an empty history.
+    // The solved share of the history in whole percent; none for an empty history.
     std::optional<uint32_t> solved_percent() const;
 };
 
@@ -92,9 +117,13 @@ uint32_t month_of_day(uint64_t day);
 unsigned date_of_day(uint64_t day);
 // Monday 0 to Sunday 6.
 unsigned weekday_of_day(uint64_t day);
-// The month of the oldest history entry, by the day it was begun or the day whose daily it is,
-// whichever is earlier; the current month for an empty history.
+// How far back the calendar goes: the month of the oldest history entry, by the day it was begun
+// (when its start is known) or the day whose daily it is, whichever is earlier; and at least
+// CALENDAR_MONTHS_BACK months before the current one, so that there are past days to play.
+inline constexpr uint32_t CALENDAR_MONTHS_BACK = 12;
 uint32_t oldest_month(const GameState& state, const Clock& clock);
+// The days of the stored daily streak, shown or lapsed, read solved on the day even once their
+// entries have left the history (trimmed at its limit, or cleared), then without a time.
 CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock& clock);
 
 }  // namespace tallyrow

@@ -68,14 +68,16 @@ Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
     if (index >= history.size()) return Outcome::Ignored;
     Entry entry = std::move(history[index]);
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(index));
-    // A solved puzzle on the board is in the history already, with the streak it earned; only an
-    // unsolved one is left behind here.
-    if (phase != Phase::Solved) record_skipped();
+    // A solved puzzle on the board is in the history already, with the streak it earned, and an
+    // untouched one was never played: only a board the player worked on is left behind here.
+    if (phase == Phase::Playing && !row_untouched()) record_skipped();
     close_overlays();
-    if (!restore_solved(entry.puzzle, clock)) {
+    if (restore_solved(entry.puzzle, clock)) {
+        // Solved as an ordinary puzzle, it is still the daily puzzle of the entry's day.
+        if (!daily_of) daily_of = entry.daily;
+    } else {
         start_puzzle(std::move(entry.puzzle), clock);
-        if (entry.started > 0.0) started = entry.started;
-        daily_of = entry.daily;
+        resume_from(entry);
     }
     return Outcome::PuzzleChanged;
 }

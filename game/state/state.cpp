@@ -281,7 +281,13 @@ void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const C
             stats.streak = kept;
         }
         close_overlays();
-        if (!restore_solved(p, clock)) start_puzzle(std::move(p), clock);
+        if (!restore_solved(p, clock)) {
+            // Coming back to a puzzle filed as skipped carries on with it rather than starting
+            // it again: a visit elsewhere must be no way to reset its clock.
+            std::optional<Entry> filed = take_skipped(p);
+            start_puzzle(std::move(p), clock);
+            if (filed) resume_from(*filed);
+        }
         challenge = link_time;
     } else if (link_time) {
         challenge = link_time;
@@ -304,6 +310,25 @@ bool GameState::restore_solved(const Puzzle& p, const Clock& clock) {
         return true;
     }
     return false;
+}
+
+std::optional<Entry> GameState::take_skipped(const Puzzle& p) {
+    for (std::size_t i = history.size(); i-- > 0;) {
+        const Entry& e = history[i];
+        if (!e.is_skipped() || !puzzles_match(e.puzzle, p) || !same_pool(e.puzzle.ops, p.ops)) {
+            continue;
+        }
+        Entry filed = std::move(history[i]);
+        history.erase(history.begin() + static_cast<std::ptrdiff_t>(i));
+        return filed;
+    }
+    return std::nullopt;
+}
+
+void GameState::resume_from(const Entry& filed) {
+    // Entries of the older format have no start time; those count from now.
+    if (filed.started > 0.0) started = filed.started;
+    daily_of = filed.daily;
 }
 
 Outcome GameState::share_current() {

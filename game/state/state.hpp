@@ -157,6 +157,12 @@ struct GameState {
     void load_puzzle(Puzzle puzzle, std::optional<uint32_t> link_time, const Clock& clock);
     // Shows the newest solved history entry matching `puzzle` as solved; false when there is none.
     bool restore_solved(const Puzzle& puzzle, const Clock& clock);
+    // Takes the newest skipped entry of `puzzle` (same digits, target and blocks) out of the
+    // history, for the puzzle to come back as a reopened skip does.
+    std::optional<Entry> take_skipped(const Puzzle& puzzle);
+    // The puzzle just started from a filed entry counts from the entry's first start and keeps
+    // its day.
+    void resume_from(const Entry& filed);
     // The board's share button: pending_share from the current puzzle and taken.
     Outcome share_current();
     // Hands the pending share over (and clears it); the share text consumes it.
@@ -171,6 +177,20 @@ struct GameState {
     uint32_t shown_daily_streak(const Clock& clock) const;
     // Indices of this week's daily entries (today's and the six days before), oldest first.
     std::vector<std::size_t> this_weeks_dailies(const Clock& clock) const;
+    // Today's daily puzzle is on the board and not solved yet.
+    bool todays_daily_unsolved(const Clock& clock) const;
+    // While today's daily puzzle is on the board unsolved in the last hour of its UTC day: the
+    // minutes left, rounded up (1 to 60).
+    std::optional<uint32_t> daily_ends_in_minutes(const Clock& clock) const;
+    // The day of the daily puzzle on the board when it is not today's (an earlier day opened
+    // from the calendar or the history, or today's puzzle of a day that has since ended), solved
+    // or not: the day its date line names.
+    std::optional<uint64_t> past_daily_day(const Clock& clock) const;
+    // Whether the operation that returned `outcome` just solved today's daily puzzle, so that the
+    // result card opens by itself. The solve is the event: a solved daily shown again (today's
+    // cell, a restart) returns another outcome, so the card opens once per solve with nothing
+    // stored.
+    bool result_card_due(Outcome outcome, const Clock& clock) const;
 
     // ---- History ----
 

@@ -146,10 +146,12 @@ TEST_F(StatsWindowTest, OpensByPointerAndByKeyAndMovesAMonth) {
     key(Qt::Key_PageUp);
     EXPECT_EQ(places().month.month, 12u);
     EXPECT_EQ(places().month.year, 2026);
-    key(Qt::Key_PageUp);  // no entry before December
-    EXPECT_EQ(places().month.month, 12u);
-    tap(centre_of(places().next));
+    // A year back from January 2027 even without entries so old, and no further.
+    for (int i = 0; i < 12; ++i) key(Qt::Key_PageUp);
     EXPECT_EQ(places().month.month, 1u);
+    EXPECT_EQ(places().month.year, 2026);
+    tap(centre_of(places().next));
+    EXPECT_EQ(places().month.month, 2u);
     key(Qt::Key_Escape);
     EXPECT_NE(state().overlay, Overlay::Statistics);
 }

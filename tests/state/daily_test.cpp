@@ -231,6 +231,91 @@ TEST(Skip, AfterThreeSolvesKeepsTheBest) {
     EXPECT_EQ(s.stats.best_streak, 3u);
 }
 
+// ---- Midnight and the result card ----
+
+TEST(Midnight, SecondsToTheNextDay) {
+    const std::vector<std::pair<double, double>> cases = {
+        {0.0, DAY},
+        {-50.0, DAY},  // before the epoch: midnight of day 0
+        {std::nan(""), DAY},
+        {100 * DAY, DAY},
+        {100 * DAY + 1.5, DAY - 1.5},
+        {101 * DAY - 720, 720},
+        {std::numeric_limits<double>::infinity(), DAY},
+    };
+    for (auto [now, left] : cases) {
+        SCOPED_TRACE(now);
+        EXPECT_EQ(seconds_to_next_day(ManualClock(now)), left);
+    }
+}
+
+TEST(Midnight, TodaysPuzzleEndsInTheLastHourOnlyWhileOnTheBoardUnsolved) {
+    constexpr double MIDNIGHT = 101 * DAY;
+    struct Case {
+        const char* name;
+        double now;
+        std::optional<uint32_t> minutes;
+    };
+    const Case cases[] = {
+        {"an hour and a second before", MIDNIGHT - 3601, std::nullopt},
+        {"an hour before", MIDNIGHT - 3600, 60},
+        {"12 minutes before", MIDNIGHT - 720, 12},
+        {"11 minutes and a half before, rounded up", MIDNIGHT - 690, 12},
+        {"half a second before", MIDNIGHT - 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock(100 * DAY + 60);
+        GameState s = game_on(p1234(), clock);
+        s.play_today(clock);
+        clock.set(c.now);
+        EXPECT_TRUE(s.todays_daily_unsolved(clock));
+        EXPECT_EQ(s.daily_ends_in_minutes(clock), c.minutes);
+    }
+
+    // Not while another puzzle is on the board, once solved, or after the day has ended.
+    ManualClock clock(MIDNIGHT - 720);
+    GameState s = game_on(p1234(), clock);
+    EXPECT_FALSE(s.todays_daily_unsolved(clock));
+    EXPECT_EQ(s.daily_ends_in_minutes(clock), std::nullopt);
+    s.play_today(clock);
+    GameState past = s;
+    past.daily_of = 99;
+    EXPECT_EQ(past.daily_ends_in_minutes(clock), std::nullopt);
+    clock.set(MIDNIGHT + 60);
+    EXPECT_FALSE(s.todays_daily_unsolved(clock));
+    EXPECT_EQ(s.daily_ends_in_minutes(clock), std::nullopt);
+    clock.set(MIDNIGHT - 60);
+    solve_now(s, clock);
+    EXPECT_FALSE(s.todays_daily_unsolved(clock));
+    EXPECT_EQ(s.daily_ends_in_minutes(clock), std::nullopt);
+}
+
+TEST(ResultCard, OpensOnlyForTheSolveOfTodaysDaily) {
+    ManualClock clock(100 * DAY + 60);
+    GameState s = game_on(p1234(), clock);
+    s.play_today(clock);
+    EXPECT_FALSE(s.result_card_due(Outcome::Redraw, clock));
+    const Outcome solved = solve_now(s, clock);
+    EXPECT_TRUE(s.result_card_due(solved, clock));
+    EXPECT_FALSE(s.result_card_due(Outcome::Redraw, clock));
+    // Shown solved again, it was not solved again.
+    s.next_puzzle(clock);
+    EXPECT_FALSE(s.result_card_due(s.play_today(clock), clock));
+
+    // An ordinary puzzle, an earlier day's puzzle, and a daily solved after its day ended.
+    GameState ordinary = game_on(p1234(), clock);
+    EXPECT_FALSE(ordinary.result_card_due(solve_now(ordinary, clock), clock));
+    GameState earlier = game_on(p1234(), clock);
+    earlier.open_daily(90, clock);
+    EXPECT_FALSE(earlier.result_card_due(solve_now(earlier, clock), clock));
+    clock.set(100 * DAY - 60);
+    GameState late = game_on(p1234(), clock);
+    late.play_today(clock);
+    clock.set(100 * DAY + 60);
+    EXPECT_FALSE(late.result_card_due(solve_now(late, clock), clock));
+}
+
 TEST(ThisWeek, TodayAndTheSixDaysBefore) {
     ManualClock clock(110 * DAY);
     GameState s = game_on(p1234(), clock);

@@ -39,16 +39,20 @@ TEST(Figures, FromHistoriesOfEveryShape) {
         std::optional<uint32_t> percent;
         std::vector<DigitTimes> times;
         std::vector<TimeRange> chart;
+        std::size_t untimed = 0;
+        bool latest_untimed = false;
     };
     const Case cases[] = {
         {"empty", {}, std::nullopt, {}, {}},
         {"only skips", {skipped_entry(p1234()), skipped_entry(p427())}, 0, {}, {}},
-        {"untimed solves count but are not timed",
+        {"only untimed solves: counted, not timed, no chart",
          {timed(4, std::nullopt), skipped_entry(p1234()), timed(4, std::nullopt)},
-         67,
+         66,
          {},
-         {}},
-        {"medians per digit count, gaps in the chart kept, latest marked",
+         {},
+         2,
+         true},
+        {"the latest timed solve is marked, and that a later one has no time",
          {timed(4, 12.0f), timed(5, 200.0f), timed(4, 75.0f), skipped_entry(p1234()),
           timed(4, 30.5f), timed(4, std::nullopt)},
          83,
@@ -60,7 +64,9 @@ TEST(Figures, FromHistoriesOfEveryShape) {
           {60, 90, 1, false},
           {90, 120, 0, false},
           {120, 180, 0, false},
-          {180, 300, 1, false}}},
+          {180, 300, 1, false}},
+         1,
+         true},
         {"even count: the mean of the middle two; beyond two hours the range is open",
          {timed(3, 10.0f), timed(3, 40.0f), timed(3, 20.0f), timed(3, 9000.0f)},
          100,
@@ -90,6 +96,69 @@ TEST(Figures, FromHistoriesOfEveryShape) {
         EXPECT_EQ(f.solved_percent(), c.percent);
         EXPECT_EQ(f.times, c.times);
         EXPECT_EQ(f.chart, c.chart);
+        EXPECT_EQ(f.untimed_solves, c.untimed);
+        EXPECT_EQ(f.latest_untimed, c.latest_untimed);
+    }
+}
+
+TEST(Figures, SharesRoundDownAndNeverHideASolve) {
+    struct Case {
+        std::size_t part, whole;
+        std::optional<uint32_t> percent;
+    };
+    const Case cases[] = {
+        {0, 0, std::nullopt}, {0, 7, 0},         {1, 1000, 1}, {4, 1000, 1}, {995, 1000, 99},
+        {999, 1000, 99},      {1000, 1000, 100}, {2, 3, 66},   {1, 2, 50},   {5, 5, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part) + " of " + std::to_string(c.whole));
+        EXPECT_EQ(whole_percent(c.part, c.whole), c.percent);
+    }
+    // The figures use it for the history and the dailies alike.
+    ManualClock clock(DEC_1 * DAY);
+    GameState s = game_on(p1234(), clock);
+    s.history.assign(995, timed(4, 20.0f));
+    s.history.resize(1000, skipped_entry(p427()));
+    EXPECT_EQ(figures_of(s, clock).solved_percent(), 99u);
+    EXPECT_EQ(figures_of(s, clock).daily.solved_percent(), std::nullopt);
+}
+
+TEST(Figures, Dailies) {
+    const uint64_t today = DEC_1 + 20;
+    // Solved on the day unless told otherwise; times of the day's first solve.
+    const auto on_day = [](uint64_t day, std::optional<float> time, double into = 100) {
+        return daily_entry(day, true, static_cast<double>(day) * DAY + into, time);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> history;
+        Stats stats;
+        DailyFigures daily;
+    };
+    const Case cases[] = {
+        {"none", {timed(4, 12.0f)}, {}, {}},
+        {"each day once; later solves and skips played, not solved on the day",
+         {on_day(DEC_1, 40.0f), on_day(DEC_1 + 1, 20.0f), on_day(DEC_1 + 1, 25.0f),
+          daily_entry(DEC_1 + 2, false, (DEC_1 + 2) * DAY), on_day(DEC_1 + 3, 30.0f, DAY + 5),
+          on_day(DEC_1 + 4, std::nullopt), on_day(DEC_1 + 5, 90.0f)},
+         {},
+         {6, 4, 3, 20.0, 40.0}},
+        {"the daily streak vouches for days gone from the history",
+         {on_day(today - 1, 30.0f), on_day(today, 50.0f), on_day(DEC_1, 10.0f, DAY)},
+         {0, 0, 0, 5, 5, today},
+         {6, 5, 2, 30.0, 40.0}},
+        {"a damaged streak longer than time itself",
+         {},
+         {0, 0, 0, 4000000000u, 4000000000u, 9},
+         {10, 10, 0, std::nullopt, std::nullopt}},
+    };
+    ManualClock clock(today * DAY + 3600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState s = game_on(p1234(), clock);
+        s.history = c.history;
+        s.stats = c.stats;
+        EXPECT_EQ(figures_of(s, clock).daily, c.daily);
     }
 }
 
@@ -194,15 +263,71 @@ TEST(Calendar, DayStatesTodayAndTheStreakBand) {
     }
 }
 
-TEST(Calendar, OldestMonthReachesDailyDaysBeforeTheOldestEntry) {
-    ManualClock clock((DEC_1 + 40) * DAY);  // January 2027
+TEST(Calendar, OldestMonthAYearBackOrTheOldestEntry) {
+    const uint32_t jan_2027 = DEC_2026 + 1;
+    struct Case {
+        const char* name;
+        double now;
+        std::vector<Entry> history;
+        uint32_t oldest;
+    };
+    const Case cases[] = {
+        {"no history: a year back", (DEC_1 + 40) * DAY, {}, jan_2027 - 12},
+        {"newer entries: a year back",
+         (DEC_1 + 40) * DAY,
+         {timed(4, 12.0f, DEC_1 * DAY)},
+         jan_2027 - 12},
+        {"entries without a start are no entries of 1970",
+         (DEC_1 + 40) * DAY,
+         {timed(4, 12.0f), skipped_entry(p427())},
+         jan_2027 - 12},
+        {"begun long ago",
+         (DEC_1 + 40) * DAY,
+         {timed(4, 12.0f, (DEC_1 - 500) * DAY)},
+         DEC_2026 - 17},
+        // Played in December, the daily puzzle of a day in May 2025.
+        {"an old day's daily",
+         (DEC_1 + 40) * DAY,
+         {daily_entry(DEC_1 - 575, true, (DEC_1 + 5) * DAY, 30.0f)},
+         DEC_2026 - 19},
+        {"the first months of 1970", 100 * DAY, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock(c.now);
+        GameState s = game_on(p1234(), clock);
+        s.history = c.history;
+        EXPECT_EQ(oldest_month(s, clock), c.oldest);
+    }
+}
+
+TEST(Calendar, DaysOfTheDailyStreakGoneFromTheHistoryReadSolvedOnTheDay) {
+    const uint64_t today = DEC_1 + 20;
+    ManualClock clock(today * DAY + 3600);
     GameState s = game_on(p1234(), clock);
-    EXPECT_EQ(oldest_month(s, clock), DEC_2026 + 1);
-    s.history = {timed(4, 12.0f, (DEC_1 + 3) * DAY)};
-    EXPECT_EQ(oldest_month(s, clock), DEC_2026);
-    // Played in December, the daily puzzle of a day in March.
-    s.history.push_back(daily_entry(DEC_1 - 275, true, (DEC_1 + 5) * DAY, 30.0f));
-    EXPECT_EQ(oldest_month(s, clock), DEC_2026 - 9);
+    // A ten-day streak of which the history (cleared, or trimmed at its limit) keeps two days;
+    // an earlier skip of one of its days stays outweighed.
+    s.history = {daily_entry(today - 5, false, (today - 5) * DAY),
+                 daily_entry(today - 1, true, (today - 1) * DAY + 10, 25.0f),
+                 daily_entry(today, true, today * DAY + 10, 30.0f)};
+    s.stats.daily_streak = 10;
+    s.stats.last_daily = today;
+    CalendarMonth m = calendar_month(s, DEC_2026, clock);
+    for (const CalendarDay& d : m.days) {
+        SCOPED_TRACE(d.date);
+        const bool streak = d.day + 10 > today && d.day <= today;
+        EXPECT_EQ(d.state, streak ? DayState::SolvedOnDay : DayState::NotPlayed);
+        EXPECT_EQ(d.in_streak, streak);
+        const std::optional<double> time = d.day == today       ? std::optional(30.0)
+                                           : d.day == today - 1 ? std::optional(25.0)
+                                                                : std::nullopt;
+        EXPECT_EQ(d.time, time);
+    }
+    // Lapsed, the streak is no longer shown, but its days were still solved on the day.
+    clock.set((today + 3) * DAY);
+    m = calendar_month(s, DEC_2026, clock);
+    EXPECT_EQ(m.days[date_of_day(today - 9) - 1].state, DayState::SolvedOnDay);
+    EXPECT_FALSE(m.days[date_of_day(today - 9) - 1].in_streak);
 }
 
 // ---- The archive ----
@@ -280,15 +405,15 @@ TEST(Archive, ATouchedBoardIsFiledAsALinkFilesIt) {
 TEST(Archive, TheCalendarMovesBetweenTheOldestEntryAndThisMonth) {
     ManualClock clock((DEC_1 + 40) * DAY);  // January 2027
     GameState s = archive_game(clock);
-    s.history = {daily_entry(DEC_1 - 30, false, (DEC_1 - 30) * DAY)};  // 1 November 2026
+    s.history = {daily_entry(DEC_1 - 427, false, (DEC_1 - 427) * DAY)};  // 30 September 2025
     s.close_overlay();
     s.tap(control::MenuItem{control::MenuChoice::Statistics}, clock);
     EXPECT_EQ(s.overlay, Overlay::Statistics);
     EXPECT_EQ(s.calendar_month, DEC_2026 + 1);
     EXPECT_EQ(s.tap(control::CalendarStep{1}, clock), Outcome::Ignored);
     EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
-    EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Redraw);
-    EXPECT_EQ(s.calendar_month, DEC_2026 - 1);
+    EXPECT_EQ(s.tap(control::CalendarStep{-100}, clock), Outcome::Redraw);
+    EXPECT_EQ(s.calendar_month, DEC_2026 - 15);
     EXPECT_EQ(s.tap(control::CalendarStep{-1}, clock), Outcome::Ignored);
     EXPECT_EQ(s.tap(control::HeaderButton{Header::Primary}, clock), Outcome::Redraw);
     EXPECT_NE(s.overlay, Overlay::Statistics);

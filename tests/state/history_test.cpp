@@ -111,6 +111,7 @@ TEST(TodaysEntry, ByDayOrBySolvedMatch) {
 TEST(OpenEntry, ReopensASkippedPuzzleWithItsStartTime) {
     ManualClock clock(50 * DAY);
     GameState s = with_history({1, 0, 1}, clock);
+    place(s, Op::Add, 1, clock);  // worked on, the board is filed
     s.history[1].started = 1234.5;
     s.history[1].daily = 44;
     s.stats.streak = 1;
@@ -142,6 +143,7 @@ TEST(OpenEntry, ZeroStartTimeCountsFromNow) {
 TEST(OpenEntry, PuzzleSolvedLaterShowsThatSolve) {
     ManualClock clock(50 * DAY);
     GameState s = with_history({0}, clock);
+    place(s, Op::Add, 1, clock);
     Entry later = solved_entry(make_puzzle({2, 1}, {D(2), O(Op::Sub), D(1)}, 1000, {}), 1);
     later.puzzle.target = numbered(0).target;
     later.solved = Row{D(2), D(1)};

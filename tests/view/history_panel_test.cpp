@@ -118,9 +118,9 @@ TEST_F(HistoryPanelTest, TappingASkippedRowReopensIt) {
     EXPECT_NE(s.overlay, Overlay::History);
     EXPECT_EQ(s.puzzle, history[3].puzzle);
     EXPECT_EQ(s.started, 1.7e9 - 500);
-    ASSERT_EQ(s.history.size(), history.size());
-    EXPECT_EQ(s.history.back().puzzle, before);  // what was on the board went into the history
-    EXPECT_TRUE(s.history.back().is_skipped());
+    // The board was never worked on, so it is not filed: only the reopened entry leaves.
+    ASSERT_EQ(s.history.size(), history.size() - 1);
+    EXPECT_EQ(std::ranges::count_if(s.history, [&](const Entry& e) { return e.puzzle == before; }), 0);
     EXPECT_EQ(std::ranges::count_if(s.history, [&](const Entry& e) { return e.puzzle == history[3].puzzle; }), 0);
     EXPECT_TRUE(host->documents.contains("tallyrow/history"));
 }

@@ -162,12 +162,11 @@ TEST_F(StatsPanelTest, MonthsMoveByArrowAndPageKeysWithinTheHistory) {
     EXPECT_TRUE(find_text(draw(), "November 2026"));
     ASSERT_TRUE(view->focus());
     EXPECT_EQ(view->nodes()[*view->focus()].name, "Monday 30 November: not played");
-    key(Key::PageUp);  // the oldest entry's month: no further
-    EXPECT_TRUE(find_text(draw(), "November 2026"));
+    // A year back from January 2027, before the oldest entry's month, and no further.
+    for (int i = 0; i < 11; ++i) key(Key::PageUp);
+    EXPECT_TRUE(find_text(draw(), "January 2026"));
     EXPECT_FALSE(places().has_previous);
-    key(Key::PageDown);
-    key(Key::PageDown);
-    key(Key::PageDown);
+    for (int i = 0; i < 12; ++i) key(Key::PageDown);
     EXPECT_TRUE(find_text(draw(), "January 2027"));
 }
 
