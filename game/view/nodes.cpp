@@ -133,6 +133,24 @@ class Sentence {
     std::vector<Rect> boxes_;
 };
 
+// An operator as the name of its setting: in many languages a noun ("multiplication, off"), not
+// the word a row is read with ("4 times 2").
+const char* operator_setting_name(Op op) {
+    switch (op) {
+        case Op::Mul:
+            // TRANSLATORS: an operator naming its setting, before ", off" or ", up to 3": a noun
+            // (multiplication), where the context "operator" is the word read inside a row.
+            return tr_context("operator setting", "times").data();
+        case Op::Div:
+            return tr_context("operator setting", "divided by").data();
+        case Op::Add:
+            return tr_context("operator setting", "plus").data();
+        case Op::Sub:
+            return tr_context("operator setting", "minus").data();
+    }
+    return "";
+}
+
 }  // namespace
 
 const char* operator_name(Op op) {
@@ -439,9 +457,10 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
                     const SettingsItemState s = item_state(i);
                     const std::string count = std::to_string(s.count);
                     std::string name =
-                        s.count == 0 ? fill(tr("{1}, off"), {operator_name(OPERATOR_ORDER[i])})
-                                     : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
-                                            {operator_name(OPERATOR_ORDER[i]), count});
+                        s.count == 0
+                            ? fill(tr("{1}, off"), {operator_setting_name(OPERATOR_ORDER[i])})
+                            : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
+                                   {operator_setting_name(OPERATOR_ORDER[i]), count});
                     clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)));
                 }
                 break;

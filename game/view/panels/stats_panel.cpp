@@ -154,9 +154,21 @@ std::string stats_month_title(const CalendarMonth& month) {
                 {month_name(month.month, false), std::to_string(month.year)});
 }
 
+namespace {
+
+// The day's number in a date: some languages write the first of the month as an ordinal.
+std::string day_of_month_text(unsigned date) {
+    // TRANSLATORS: the first day of a month in a date ("1 January"); an ordinal where the
+    // language writes one there (French 1er, Italian and Portuguese 1º), else 1.
+    if (date == 1) return std::string(tr_context("the first of the month", "1"));
+    return std::to_string(date);
+}
+
+}  // namespace
+
 std::string stats_day_text(uint64_t day, bool with_year) {
     const uint32_t month = month_of_day(day);
-    const std::string date = std::to_string(date_of_day(day));
+    const std::string date = day_of_month_text(date_of_day(day));
     const std::string name = month_name(month % 12 + 1, true);
     if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
     return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
@@ -177,7 +189,7 @@ std::string stats_weekday_name(unsigned weekday) {
 std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
     const std::string date =
         fill(tr_context("weekday, day of the month, month", "{1} {2} {3}"),
-             {weekday_name(day.weekday), std::to_string(day.date), month_name(month, true)});
+             {weekday_name(day.weekday), day_of_month_text(day.date), month_name(month, true)});
     std::string what;
     switch (day.state) {
         case DayState::SolvedOnDay:
