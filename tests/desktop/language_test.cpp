@@ -78,6 +78,10 @@ TEST_F(LanguageTest, FollowsGettextsVariablesWithOrWithoutTheLocale) {
         {{{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "xx_YY.UTF-8"}}, "Einstellungen"},
         {{{"LANGUAGE", "de:en"}, {"LANG", "C.UTF-8"}}, "Einstellungen"},
         {{{"LANGUAGE", "xx:de"}, {"LANG", "en_US.UTF-8"}}, "Einstellungen"},
+        // Portuguese of Portugal, or of nowhere in particular, reads the Brazilian catalogue, as
+        // the share page does.
+        {{{"LANG", "pt_PT.UTF-8"}}, "Configurações"},
+        {{{"LANGUAGE", "pt"}, {"LANG", "en_US.UTF-8"}}, "Configurações"},
         // English, a language with no catalogue, and plain C (where gettext ignores LANGUAGE).
         {{{"LANG", "en_US.UTF-8"}}, "Settings"},
         {{{"LANG", "xx_YY.UTF-8"}}, "Settings"},
@@ -153,6 +157,7 @@ struct MenuRun {
     Frame frame;
     std::vector<Node> nodes;
     Frame settings;  // after a tap on the menu's settings button
+    std::vector<Node> settings_nodes;
 };
 
 MenuRun menu_in_window() {
@@ -188,6 +193,7 @@ MenuRun menu_in_window() {
                              static_cast<int>(settings->rect.y + settings->rect.h / 2)));
     now += 1;
     run.settings = game.draw(430, 860, now);
+    run.settings_nodes = game.nodes();
     return run;
 }
 
@@ -196,10 +202,12 @@ TEST_F(LanguageTest, TheWindowInGermanShowsAndNamesGermanTextsAndEnglishStaysAsI
         const char* lang;
         std::vector<const char*> texts;
         const char* settings_text;
+        const char* times_setting;  // a noun naming the setting, not the "mal" a row is read with
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", {"Spielanleitung", "Einstellungen", "Verlauf"}, "Beispiel"},
-        {"C.UTF-8", {"How to play", "Settings", "History"}, "Example"},
+        {"de_DE.UTF-8", {"Spielanleitung", "Einstellungen", "Verlauf"}, "Beispiel",
+         "Multiplikation, bis zu 3-mal"},
+        {"C.UTF-8", {"How to play", "Settings", "History"}, "Example", "times, up to 3"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -213,6 +221,9 @@ TEST_F(LanguageTest, TheWindowInGermanShowsAndNamesGermanTextsAndEnglishStaysAsI
                 << c.lang << ": " << text;
         }
         EXPECT_TRUE(shows_text(run.settings, c.settings_text)) << c.lang;
+        EXPECT_TRUE(std::ranges::any_of(run.settings_nodes, [&](const Node& n) {
+            return n.name == c.times_setting;
+        })) << c.lang;
     }
 }
 
