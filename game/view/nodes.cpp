@@ -608,7 +608,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     list.at(list_index).set_size = count;
     list.at(list_index).description =
         fill(tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)),
-             {std::to_string(count)});
+             {count_text(count)});
 
     float y = g.list_top - std::clamp(requested, 0.0f, limit);
     const float share_left = layout.width - layout.side_right - g.share_width;
@@ -617,7 +617,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         node.position = ++position;
         node.set_size = count;
         node.description =
-            fill(tr("{1} of {2}"), {std::to_string(position), std::to_string(count)});
+            fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
     };
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);

@@ -103,6 +103,7 @@ TEST_F(LanguageTest, CountsTakeTheLanguagesPluralForms) {
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 1), "{1} Tag in Folge");
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 2), "{1} Tage in Folge");
     EXPECT_EQ(tr_context("operator", "times"), "mal");
+    EXPECT_EQ(solved_count_text(1234567), "1.234.567 gelöst");
 }
 
 // What the program built beside the catalogues prints for `option`.

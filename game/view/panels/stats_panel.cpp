@@ -99,10 +99,6 @@ std::string weekday_short(unsigned weekday) {
     }
 }
 
-std::string count_text(std::size_t n) {
-    return std::to_string(n);
-}
-
 void shift(Rect& r, float dy) {
     r.y -= dy;
 }
@@ -215,7 +211,7 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
 
 std::string stats_bar_in_words(const PlacedBar& bar) {
     std::string words = fill(tr_plural("{1}: {2} solve", "{1}: {2} solves", bar.range.count),
-                             {bar.label, std::to_string(bar.range.count)});
+                             {bar.label, count_text(bar.range.count)});
     if (bar.range.latest) words = fill(tr("{1}, the latest"), {words});
     return words;
 }
@@ -513,7 +509,7 @@ void draw_stats_panel(ScreenFrame& frame) {
             paint_polygon(frame.out, tip, theme.accent);
             count.x += 1.3f * s;
         }
-        frame.out.emplace_back(text_at(count, std::to_string(b.range.count), 0.75f * T, 700,
+        frame.out.emplace_back(text_at(count, count_text(b.range.count), 0.75f * T, 700,
                                        b.range.latest ? theme.accent : theme.ink, HAlign::Left));
     }
 
