@@ -24,6 +24,7 @@
 #include "game/state/clock.hpp"
 #include "game/store/host.hpp"
 #include "game/view/header.hpp"
+#include "game/view/panels/stats_layout.hpp"
 #include "game/view/text.hpp"
 
 extern "C" int _nl_msg_cat_cntr;  // gettext's cache generation: bumped after LANGUAGE changes
@@ -106,6 +107,28 @@ TEST_F(LanguageTest, CountsTakeTheLanguagesPluralForms) {
     EXPECT_EQ(solved_count_text(1234567), "1.234.567 gelöst");
 }
 
+TEST_F(LanguageTest, TheFirstOfTheMonthIsAnOrdinalWhereTheLanguageWritesOne) {
+    constexpr uint64_t NEW_YEAR_2026 = 20454;  // days since 1970-01-01
+    struct Case {
+        const char* lang;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8", "1er janvier", "2 janvier"},
+        {"it_IT.UTF-8", "1º gennaio", "2 gennaio"},
+        {"de_DE.UTF-8", "1. Januar", "2. Januar"},
+        {"C.UTF-8", "1 January", "2 January"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", c.lang}});
+        EXPECT_EQ(stats_day_text(NEW_YEAR_2026, false), c.first) << c.lang;
+        EXPECT_EQ(stats_day_text(NEW_YEAR_2026 + 1, false), c.second) << c.lang;
+    }
+}
+
 // What the program built beside the catalogues prints for `option`.
 std::string program_output(const char* option) {
     const std::filesystem::path program =
@@ -182,7 +205,7 @@ MenuRun menu_in_window() {
     }
     now += 1;
     EXPECT_FALSE(window->render().isNull());
-    MenuRun run{game.draw(430, 860, now), game.nodes(), {}};
+    MenuRun run{game.draw(430, 860, now), game.nodes(), {}, {}};
     const auto settings = std::ranges::find_if(run.nodes, [](const Node& n) {
         const auto* item = n.tap ? std::get_if<control::MenuItem>(&*n.tap) : nullptr;
         return item && item->choice == control::MenuChoice::Settings;
