@@ -29,24 +29,49 @@ configure_file("${tallyrow_data_in}/tallyrow.desktop.in"
                "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" @ONLY)
 configure_file("${tallyrow_data_in}/tallyrow.metainfo.xml.in"
                "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" @ONLY)
+# A language without a catalogue of its own that one region's catalogue speaks for (pt, by pt_BR)
+# gets that catalogue's texts too, as the game and the share page do: msgfmt reads the languages
+# from a folder that has the catalogues and those stand-ins.
 set(tallyrow_po_files "${PROJECT_SOURCE_DIR}/po/LINGUAS")
+set(tallyrow_merge_dir "${PROJECT_BINARY_DIR}/po-merge")
+set(tallyrow_merge_languages ${TALLYROW_LANGUAGES})
+set(tallyrow_merge_commands "")
 foreach(lang IN LISTS TALLYROW_LANGUAGES)
   list(APPEND tallyrow_po_files "${PROJECT_SOURCE_DIR}/po/${lang}.po")
+  list(APPEND tallyrow_merge_commands COMMAND "${CMAKE_COMMAND}" -E copy
+       "${PROJECT_SOURCE_DIR}/po/${lang}.po" "${tallyrow_merge_dir}/${lang}.po")
 endforeach()
+foreach(stand_in IN LISTS TALLYROW_LANGUAGE_STAND_INS)
+  string(REPLACE "=" ";" pair "${stand_in}")
+  list(GET pair 0 base)
+  list(GET pair 1 lang)
+  list(APPEND tallyrow_merge_languages "${base}")
+  list(APPEND tallyrow_merge_commands COMMAND "${CMAKE_COMMAND}" -E copy
+       "${PROJECT_SOURCE_DIR}/po/${lang}.po" "${tallyrow_merge_dir}/${base}.po")
+endforeach()
+list(JOIN tallyrow_merge_languages "\n" tallyrow_merge_linguas)
+file(WRITE "${tallyrow_merge_dir}/LINGUAS.in" "${tallyrow_merge_linguas}\n")
+add_custom_command(
+  OUTPUT "${tallyrow_merge_dir}/LINGUAS"
+  ${tallyrow_merge_commands}
+  COMMAND "${CMAKE_COMMAND}" -E copy "${tallyrow_merge_dir}/LINGUAS.in" "${tallyrow_merge_dir}/LINGUAS"
+  DEPENDS ${tallyrow_po_files}
+  COMMENT "Gathering the catalogues for the desktop entry and the metainfo"
+  VERBATIM)
 add_custom_command(
   OUTPUT "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
-  COMMAND "${TALLYROW_MSGFMT}" --desktop -d "${PROJECT_SOURCE_DIR}/po"
+  COMMAND "${TALLYROW_MSGFMT}" --desktop -d "${tallyrow_merge_dir}"
           --template "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop"
           --output-file "${tallyrow_data_out}/${TALLYROW_APP_ID}.desktop"
-  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" ${tallyrow_po_files}
+  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" "${tallyrow_merge_dir}/LINGUAS"
   COMMENT "Translating the desktop entry"
   VERBATIM)
 add_custom_command(
   OUTPUT "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
-  COMMAND "${TALLYROW_MSGFMT}" --xml -d "${PROJECT_SOURCE_DIR}/po"
+  COMMAND "${TALLYROW_MSGFMT}" --xml -d "${tallyrow_merge_dir}"
           --template "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml"
           --output-file "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
-  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" ${tallyrow_po_files}
+  DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" "${tallyrow_merge_dir}/LINGUAS"
   COMMENT "Translating the metainfo"
   VERBATIM)
 configure_file("${tallyrow_data_in}/tallyrow.6.in" "${tallyrow_data_out}/tallyrow.6" @ONLY)

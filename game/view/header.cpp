@@ -107,12 +107,12 @@ std::size_t characters(std::string_view utf8) {
 
 std::string solved_count_text(uint64_t solved) {
     // TRANSLATORS: how many puzzles the player has solved, at the top of the board.
-    return fill(tr_plural("{1} solved", "{1} solved", solved), {std::to_string(solved)});
+    return fill(tr_plural("{1} solved", "{1} solved", solved), {count_text(solved)});
 }
 
 std::string streak_text(uint64_t streak) {
     // TRANSLATORS: puzzles solved in a row without skipping, under the solved count.
-    return fill(tr_plural("streak of {1}", "streak of {1}", streak), {std::to_string(streak)});
+    return fill(tr_plural("streak of {1}", "streak of {1}", streak), {count_text(streak)});
 }
 
 void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,

@@ -133,6 +133,24 @@ class Sentence {
     std::vector<Rect> boxes_;
 };
 
+// An operator as the name of its setting: in many languages a noun ("multiplication, off"), not
+// the word a row is read with ("4 times 2").
+const char* operator_setting_name(Op op) {
+    switch (op) {
+        case Op::Mul:
+            // TRANSLATORS: an operator naming its setting, before ", off" or ", up to 3": a noun
+            // (multiplication), where the context "operator" is the word read inside a row.
+            return tr_context("operator setting", "times").data();
+        case Op::Div:
+            return tr_context("operator setting", "divided by").data();
+        case Op::Add:
+            return tr_context("operator setting", "plus").data();
+        case Op::Sub:
+            return tr_context("operator setting", "minus").data();
+    }
+    return "";
+}
+
 }  // namespace
 
 const char* operator_name(Op op) {
@@ -439,9 +457,10 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
                     const SettingsItemState s = item_state(i);
                     const std::string count = std::to_string(s.count);
                     std::string name =
-                        s.count == 0 ? fill(tr("{1}, off"), {operator_name(OPERATOR_ORDER[i])})
-                                     : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
-                                            {operator_name(OPERATOR_ORDER[i]), count});
+                        s.count == 0
+                            ? fill(tr("{1}, off"), {operator_setting_name(OPERATOR_ORDER[i])})
+                            : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
+                                   {operator_setting_name(OPERATOR_ORDER[i]), count});
                     clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)));
                 }
                 break;
@@ -589,7 +608,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     list.at(list_index).set_size = count;
     list.at(list_index).description =
         fill(tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)),
-             {std::to_string(count)});
+             {count_text(count)});
 
     float y = g.list_top - std::clamp(requested, 0.0f, limit);
     const float share_left = layout.width - layout.side_right - g.share_width;
@@ -598,7 +617,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
         node.position = ++position;
         node.set_size = count;
         node.description =
-            fill(tr("{1} of {2}"), {std::to_string(position), std::to_string(count)});
+            fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
     };
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);

@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include <cstring>
+#include <string>
 
 namespace tallyrow {
 
@@ -22,6 +23,21 @@ std::string_view tr_context(const char* context, const char* english) {
     // Untranslated, gettext hands back its argument: the key, which is about to go away.
     if (found == key.c_str()) return english;
     return found;
+}
+
+std::string count_text(unsigned long long n) {
+    const std::string digits = std::to_string(n);
+    // Four digits stand as they are (2026, 1234), as most languages write them.
+    if (digits.size() <= 4) return digits;
+    // TRANSLATORS: the mark between groups of three digits in a count of 10000 or more (12,345):
+    // a point, a no-break space or a narrow no-break space, as the language writes it.
+    const std::string_view mark = tr_context("digit group separator", ",");
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.append(mark);
+        out.push_back(digits[i]);
+    }
+    return out;
 }
 
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {

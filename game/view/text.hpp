@@ -30,6 +30,10 @@ constexpr const char* tr_mark(const char* english) {
     return english;
 }
 
+// A count as the player's language writes it: from five digits on, grouped in threes by the mark
+// its catalogue gives (12,345; 12.345; 12 345).
+std::string count_text(unsigned long long n);
+
 // The pattern with "{1}", "{2}", … replaced by the arguments in that order of numbers, so that a
 // translation can put them in its own order. A placeholder with no argument stays as it is.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);

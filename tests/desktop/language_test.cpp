@@ -24,6 +24,7 @@
 #include "game/state/clock.hpp"
 #include "game/store/host.hpp"
 #include "game/view/header.hpp"
+#include "game/view/panels/stats_layout.hpp"
 #include "game/view/text.hpp"
 
 extern "C" int _nl_msg_cat_cntr;  // gettext's cache generation: bumped after LANGUAGE changes
@@ -78,6 +79,10 @@ TEST_F(LanguageTest, FollowsGettextsVariablesWithOrWithoutTheLocale) {
         {{{"LC_MESSAGES", "de_DE.UTF-8"}, {"LANG", "xx_YY.UTF-8"}}, "Einstellungen"},
         {{{"LANGUAGE", "de:en"}, {"LANG", "C.UTF-8"}}, "Einstellungen"},
         {{{"LANGUAGE", "xx:de"}, {"LANG", "en_US.UTF-8"}}, "Einstellungen"},
+        // Portuguese of Portugal, or of nowhere in particular, reads the Brazilian catalogue, as
+        // the share page does.
+        {{{"LANG", "pt_PT.UTF-8"}}, "Configurações"},
+        {{{"LANGUAGE", "pt"}, {"LANG", "en_US.UTF-8"}}, "Configurações"},
         // English, a language with no catalogue, and plain C (where gettext ignores LANGUAGE).
         {{{"LANG", "en_US.UTF-8"}}, "Settings"},
         {{{"LANG", "xx_YY.UTF-8"}}, "Settings"},
@@ -99,6 +104,29 @@ TEST_F(LanguageTest, CountsTakeTheLanguagesPluralForms) {
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 1), "{1} Tag in Folge");
     EXPECT_EQ(tr_plural("{1} day in a row", "{1} days in a row", 2), "{1} Tage in Folge");
     EXPECT_EQ(tr_context("operator", "times"), "mal");
+    EXPECT_EQ(solved_count_text(1234567), "1.234.567 gelöst");
+}
+
+TEST_F(LanguageTest, TheFirstOfTheMonthIsAnOrdinalWhereTheLanguageWritesOne) {
+    constexpr uint64_t NEW_YEAR_2026 = 20454;  // days since 1970-01-01
+    struct Case {
+        const char* lang;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8", "1er janvier", "2 janvier"},
+        {"it_IT.UTF-8", "1º gennaio", "2 gennaio"},
+        {"de_DE.UTF-8", "1. Januar", "2. Januar"},
+        {"C.UTF-8", "1 January", "2 January"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", c.lang}});
+        EXPECT_EQ(stats_day_text(NEW_YEAR_2026, false), c.first) << c.lang;
+        EXPECT_EQ(stats_day_text(NEW_YEAR_2026 + 1, false), c.second) << c.lang;
+    }
 }
 
 // What the program built beside the catalogues prints for `option`.
@@ -153,6 +181,7 @@ struct MenuRun {
     Frame frame;
     std::vector<Node> nodes;
     Frame settings;  // after a tap on the menu's settings button
+    std::vector<Node> settings_nodes;
 };
 
 MenuRun menu_in_window() {
@@ -176,7 +205,7 @@ MenuRun menu_in_window() {
     }
     now += 1;
     EXPECT_FALSE(window->render().isNull());
-    MenuRun run{game.draw(430, 860, now), game.nodes(), {}};
+    MenuRun run{game.draw(430, 860, now), game.nodes(), {}, {}};
     const auto settings = std::ranges::find_if(run.nodes, [](const Node& n) {
         const auto* item = n.tap ? std::get_if<control::MenuItem>(&*n.tap) : nullptr;
         return item && item->choice == control::MenuChoice::Settings;
@@ -188,6 +217,7 @@ MenuRun menu_in_window() {
                              static_cast<int>(settings->rect.y + settings->rect.h / 2)));
     now += 1;
     run.settings = game.draw(430, 860, now);
+    run.settings_nodes = game.nodes();
     return run;
 }
 
@@ -196,10 +226,12 @@ TEST_F(LanguageTest, TheWindowInGermanShowsAndNamesGermanTextsAndEnglishStaysAsI
         const char* lang;
         std::vector<const char*> texts;
         const char* settings_text;
+        const char* times_setting;  // a noun naming the setting, not the "mal" a row is read with
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", {"Spielanleitung", "Einstellungen", "Verlauf"}, "Beispiel"},
-        {"C.UTF-8", {"How to play", "Settings", "History"}, "Example"},
+        {"de_DE.UTF-8", {"Spielanleitung", "Einstellungen", "Verlauf"}, "Beispiel",
+         "Multiplikation, bis zu 3-mal"},
+        {"C.UTF-8", {"How to play", "Settings", "History"}, "Example", "times, up to 3"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -213,6 +245,9 @@ TEST_F(LanguageTest, TheWindowInGermanShowsAndNamesGermanTextsAndEnglishStaysAsI
                 << c.lang << ": " << text;
         }
         EXPECT_TRUE(shows_text(run.settings, c.settings_text)) << c.lang;
+        EXPECT_TRUE(std::ranges::any_of(run.settings_nodes, [&](const Node& n) {
+            return n.name == c.times_setting;
+        })) << c.lang;
     }
 }
 

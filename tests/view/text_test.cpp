@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/view/label.hpp"
 #include "tests/view/fixed_measure.hpp"
 
@@ -29,6 +31,14 @@ TEST(Text, FillPutsEachArgumentAtItsNumber) {
 
 // With 0.6 × size per byte, "Spielanleitung" is 84 wide at size 10: in lines of 60 it must come
 // down to 10 × 60 / 84 rather than be broken inside.
+TEST(Text, CountsGroupTheirDigitsInThreesFromFiveDigitsOn) {
+    const std::pair<unsigned long long, const char*> cases[] = {
+        {0, "0"}, {9999, "9999"}, {10000, "10,000"}, {123456, "123,456"},
+        {1234567, "1,234,567"}, {18446744073709551615ull, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& [n, expected] : cases) EXPECT_EQ(count_text(n), expected) << n;
+}
+
 TEST(Text, AWrappedTextShrinksUntilItsLongestWordFitsALine) {
     const FixedMeasure measure;
     constexpr float LONG_WORD = 10.f * 60 / 84;

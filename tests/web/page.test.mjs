@@ -360,22 +360,34 @@ test("the page carries the game's own fonts and icon, and names this version's p
     for (const v of packages) assert.equal(v, version, "the install commands name this version");
 });
 
-test("a German browser gets the page in German from the game's catalogues", async () => {
-    const german_profile = await fs.mkdtemp(path.join(os.tmpdir(), "tallyrow-chromium-de-"));
-    const german = await chromium.launchPersistentContext(german_profile, {
+// `body` with a page of a browser of its own whose language is `locale`, which fetches nothing but
+// the page's server; no script error may happen on the way.
+async function with_locale(locale, body) {
+    const profile_dir = await fs.mkdtemp(path.join(os.tmpdir(), `tallyrow-chromium-${locale}-`));
+    const browser = await chromium.launchPersistentContext(profile_dir, {
         executablePath: browser_path,
         headless: true,
         chromiumSandbox: false,
         args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"],
         viewport: { width: 430, height: 860 },
-        locale: "de-DE",
+        locale,
     });
-    await german.route("**/*", (route) =>
+    await browser.route("**/*", (route) =>
         route.request().url().startsWith(origin + "/") ? route.continue() : route.abort());
     try {
-        const page = await german.newPage();
+        const page = await browser.newPage();
         const errors = [];
         page.on("pageerror", (e) => errors.push(e.message));
+        await body(page);
+        assert.deepEqual(errors, []);
+    } finally {
+        await browser.close();
+        await fs.rm(profile_dir, { recursive: true, force: true });
+    }
+}
+
+test("a German browser gets the page in German from the game's catalogues", async () => {
+    await with_locale("de-DE", async (page) => {
         await page.goto(`${origin}/#NDI3MT0zNX40Mg`, { waitUntil: "load" });
         await page.evaluate(() => document.fonts.ready);
         await shot(page, "puzzle-de");
@@ -407,9 +419,14 @@ test("a German browser gets the page in German from the game's catalogues", asyn
             return [["de-AT"], ["pt"], ["pt-BR"], ["en-GB", "de"], ["xx", "pl"], ["xx"]].map((l) => pick_language(l));
         });
         assert.deepEqual(picked, ["de", "pt_BR", "pt_BR", null, "pl", null]);
-        assert.deepEqual(errors, []);
-    } finally {
-        await german.close();
-        await fs.rm(german_profile, { recursive: true, force: true });
-    }
+    });
+});
+
+test("a Portuguese (Portugal) browser gets the Brazilian page, as the game does", async () => {
+    await with_locale("pt-PT", async (page) => {
+        await page.goto(`${origin}/#NDI3MT0zNX40Mg`, { waitUntil: "load" });
+        assert.equal(await page.getAttribute("html", "lang"), "pt-BR");
+        assert.equal(await page.textContent("#puzzle h1"), "Um desafio para você");
+        assert.equal(await page.getAttribute(".challenge .marker", "aria-label"), "tempo a bater");
+    });
 });

@@ -59,13 +59,13 @@ std::string today_text(const GameState& state, uint32_t shown) {
     if (shown > 0) {
         text += std::string(" ") + MIDDLE_DOT + " " +
                 fill(tr_plural("{1} day in a row", "{1} days in a row", shown),
-                     {std::to_string(shown)});
+                     {count_text(shown)});
     }
     if (state.stats.best_daily_streak > shown) {
         const uint32_t best = state.stats.best_daily_streak;
         text += std::string(" ") + MIDDLE_DOT + " " +
                 // TRANSLATORS: the longest run of daily puzzles solved on consecutive days.
-                fill(tr_plural("best {1}", "best {1}", best), {std::to_string(best)});
+                fill(tr_plural("best {1}", "best {1}", best), {count_text(best)});
     }
     return text;
 }
@@ -407,7 +407,7 @@ std::string_view history_tab_name(std::size_t filter) {
 }
 
 std::string run_header_text(std::size_t length) {
-    return fill(tr_plural("Streak of {1}", "Streak of {1}", length), {std::to_string(length)});
+    return fill(tr_plural("Streak of {1}", "Streak of {1}", length), {count_text(length)});
 }
 
 std::string history_today_text(const GameState& state, uint32_t shown) {

@@ -99,10 +99,6 @@ std::string weekday_short(unsigned weekday) {
     }
 }
 
-std::string count_text(std::size_t n) {
-    return std::to_string(n);
-}
-
 void shift(Rect& r, float dy) {
     r.y -= dy;
 }
@@ -154,9 +150,21 @@ std::string stats_month_title(const CalendarMonth& month) {
                 {month_name(month.month, false), std::to_string(month.year)});
 }
 
+namespace {
+
+// The day's number in a date: some languages write the first of the month as an ordinal.
+std::string day_of_month_text(unsigned date) {
+    // TRANSLATORS: the first day of a month in a date ("1 January"); an ordinal where the
+    // language writes one there (French 1er, Italian and Portuguese 1º), else 1.
+    if (date == 1) return std::string(tr_context("the first of the month", "1"));
+    return std::to_string(date);
+}
+
+}  // namespace
+
 std::string stats_day_text(uint64_t day, bool with_year) {
     const uint32_t month = month_of_day(day);
-    const std::string date = std::to_string(date_of_day(day));
+    const std::string date = day_of_month_text(date_of_day(day));
     const std::string name = month_name(month % 12 + 1, true);
     if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
     return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
@@ -177,7 +185,7 @@ std::string stats_weekday_name(unsigned weekday) {
 std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
     const std::string date =
         fill(tr_context("weekday, day of the month, month", "{1} {2} {3}"),
-             {weekday_name(day.weekday), std::to_string(day.date), month_name(month, true)});
+             {weekday_name(day.weekday), day_of_month_text(day.date), month_name(month, true)});
     std::string what;
     switch (day.state) {
         case DayState::SolvedOnDay:
@@ -203,7 +211,7 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
 
 std::string stats_bar_in_words(const PlacedBar& bar) {
     std::string words = fill(tr_plural("{1}: {2} solve", "{1}: {2} solves", bar.range.count),
-                             {bar.label, std::to_string(bar.range.count)});
+                             {bar.label, count_text(bar.range.count)});
     if (bar.range.latest) words = fill(tr("{1}, the latest"), {words});
     return words;
 }
@@ -501,7 +509,7 @@ void draw_stats_panel(ScreenFrame& frame) {
             paint_polygon(frame.out, tip, theme.accent);
             count.x += 1.3f * s;
         }
-        frame.out.emplace_back(text_at(count, std::to_string(b.range.count), 0.75f * T, 700,
+        frame.out.emplace_back(text_at(count, count_text(b.range.count), 0.75f * T, 700,
                                        b.range.latest ? theme.accent : theme.ink, HAlign::Left));
     }
 
