@@ -88,8 +88,14 @@ refused_launch() {
   [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "the launch '$name' exited with status $status"
   grep -q "Tallyrow is already running" "$scratch/$name.log" || fail "the launch '$name' was not refused"
 }
-notice_shown() { wait_for 20 "grep -qF 'save notice shown: $2' '$scratch/$1.log'" || fail "no notice '$2'"; }
-notice_gone() { wait_for 20 "grep -q 'save notice gone' '$scratch/$1.log'" || fail "the notice stayed"; }
+notice_shown() {
+  local log="$scratch/$1.log" text="save notice shown: $2"
+  wait_for 20 'grep -qF -- "$text" "$log"' || fail "no notice '$2'"
+}
+notice_gone() {
+  local log="$scratch/$1.log"
+  wait_for 20 'grep -q "save notice gone" "$log"' || fail "the notice stayed"
+}
 
 case "$case_name" in
   oddlock)
