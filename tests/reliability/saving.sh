@@ -7,7 +7,8 @@
 #   lostlock  the lock file removed while the game runs is taken again; removed (or the directory
 #             moved aside) and taken by another game, the first stops saving and shows why
 #   readonly  the data directory remounted read-only: the save notice comes, no file changes; made
-#             writable again, the next save writes and the notice goes
+#             writable again, the next save writes and the notice goes; a game started where no
+#             lock file can be made plays and shows the notice from the start
 #   full      the same on a full file system
 #   bus       links longer than any share code and oversized startup ids are turned away
 # Usage: saving.sh TALLYROW CASE APPLICATION-ID
@@ -162,6 +163,7 @@ case "$case_name" in
     size=1m
     mount -t tmpfs -o size=$size tallyrow-test "$data"
     start_game first "$(link 42)"
+    first=$started
     wait_for 20 'holds 42' || fail "the game saved no game"
     before=$(files_state)
     if [ "$case_name" = readonly ]; then
@@ -181,6 +183,18 @@ case "$case_name" in
     notice_gone first
     holds 61 || fail "the save after the notice did not write"
     ls "$data"/*.tmp >/dev/null 2>&1 && fail "a temporary file stayed: $(ls "$data")"
+    if [ "$case_name" = readonly ]; then
+      # A directory that cannot take a lock file: the game plays, and says so from the start.
+      kill "$first"
+      wait "$first" 2>/dev/null || true
+      rm "$data/lock"
+      mount -o remount,ro "$data"
+      before=$(files_state)
+      start_game second
+      notice_shown second "Your progress can't be saved: the disk is read-only."
+      kill -0 "$started" || fail "the game on a read-only directory ended"
+      [ "$(files_state)" = "$before" ] || fail "the game on a read-only directory changed the files"
+    fi
     ;;
   bus)
     start_game first "$(link 42)"
