@@ -143,7 +143,10 @@ class SingleInstance::Service final : public QDBusVirtualObject {
             const Activation activation = activation_of(platform_data_of(args[1]));
             game_logger()->debug("session bus: Open with {} link(s)", uris.size());
             // The game reads only one link, as it reads only its first argument.
-            if (!uris.isEmpty() && static_cast<std::size_t>(uris.first().size()) > MAX_LINK_BYTES) {
+            // Measured before it is copied: a character takes at least one byte.
+            if (!uris.isEmpty() &&
+                (static_cast<std::size_t>(uris.first().size()) > MAX_LINK_BYTES ||
+                 static_cast<std::size_t>(uris.first().toUtf8().size()) > MAX_LINK_BYTES)) {
                 game_logger()->debug("session bus: refused a link of {} characters",
                                      uris.first().size());
                 connection.send(message.createErrorReply(

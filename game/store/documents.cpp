@@ -537,8 +537,8 @@ std::optional<std::vector<Entry>> read_history(std::string_view text) {
                 if (oldest.time) {
                     std::vector<uint8_t> digits = oldest.puzzle.digits;
                     std::sort(digits.begin(), digits.end());
-                    auto [slot, first] =
-                        dropped.try_emplace({oldest.puzzle.target, std::move(digits)}, *oldest.time);
+                    auto [slot, first] = dropped.try_emplace(
+                        {oldest.puzzle.target, std::move(digits)}, *oldest.time);
                     if (!first) slot->second = std::max(slot->second, *oldest.time);
                 }
                 kept.pop_front();

@@ -24,8 +24,8 @@ class DataLock;
 // Why the game's progress is not being saved.
 struct SaveProblem {
     enum class Kind {
-        Failed,     // the system refused the save; `error` is its errno
-        Taken,      // another game took the data directory while this one ran
+        Failed,  // the system refused the save; `error` is its errno
+        Taken,   // another game took the data directory while this one ran
     };
     Kind kind = Kind::Failed;
     int error = 0;

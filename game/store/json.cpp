@@ -73,8 +73,7 @@ constexpr std::size_t MAX_DEPTH = 64;
 // stops descending at MAX_DEPTH and only counts brackets below that.
 class Builder {
   public:
-    explicit Builder(DuplicateKeys duplicates,
-                     const std::function<bool(json&&)>* each = nullptr)
+    explicit Builder(DuplicateKeys duplicates, const std::function<bool(json&&)>* each = nullptr)
         : duplicates_(duplicates), each_(each) {}
 
     json take() { return std::move(root_); }
@@ -175,7 +174,7 @@ class Builder {
 
     DuplicateKeys duplicates_;
     const std::function<bool(json&&)>* each_;  // set: the root is an array streamed to it
-    json element_;                              // the streamed array's element being read
+    json element_;                             // the streamed array's element being read
     json root_;
     std::vector<Frame> frames_;
     json* slot_ = nullptr;

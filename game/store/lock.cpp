@@ -59,8 +59,9 @@ DataLock DataLock::take(const fs::path& dir) {
             continue;
         }
         // Read-only is enough for flock, and opens a lock file that someone made read-only.
-        const int fd = ::open(
-            file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
+        const int fd =
+            ::open(file.c_str(),
+                   O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0) {
             err = errno;
             // Something other than a file arrived since the look above: look again.

@@ -73,8 +73,8 @@ void draw_save_notice(std::vector<Element>& out, const Layout& layout, const The
     TextElement line;
     line.box = Rect{box.x + 0.5f * T, box.y, box.w - T, box.h};
     line.text = std::string(text);
-    line.size = size_to_fit_wrapped(measure, text, 0.9f * T, 500, LINE_RATIO, line.box.w,
-                                    box.h - 0.5f * T);
+    line.size =
+        size_to_fit_wrapped(measure, text, 0.9f * T, 500, LINE_RATIO, line.box.w, box.h - 0.5f * T);
     line.line_height = LINE_RATIO * line.size;
     line.color = theme.window;
     line.wrap = true;

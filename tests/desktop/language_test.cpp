@@ -149,8 +149,8 @@ TEST(LocaleName, OnlyLocaleShapedValuesCount) {
         EXPECT_TRUE(is_locale_name(name)) << name;
     }
     for (const char* name : {"", "C", "d", "../../../tmp/x", "de/../../x", "de_DE/x", "de_DE..x",
-                             "de_DE.UTF-8/..", "/de", "de_DE.", "de_DE.UTF-8@", "de:en", "de_DE.a.b",
-                             "de\\x", "de_DE.UTF-8@latin.x", "verylonglanguage"}) {
+                             "de_DE.UTF-8/..", "/de", "de_DE.", "de_DE.UTF-8@", "de:en",
+                             "de_DE.a.b", "de\\x", "de_DE.UTF-8@latin.x", "verylonglanguage"}) {
         EXPECT_FALSE(is_locale_name(name)) << name;
     }
 }

@@ -112,11 +112,11 @@ TEST(GameDocument, WrittenDocumentsReadBackToTheSameValues) {
 TEST(HistoryDocument, KeepsTheLastEntriesOfALongerHistory) {
     const Entry solved{help_puzzle(), help_puzzle().solution, 1, 1.0, 30.0f, std::nullopt};
     Entry skipped;
-    skipped.puzzle = Puzzle{{1, 2}, {Token::digit(1), Token::op(Op::Add), Token::digit(2)}, 3,
-                            {Op::Add}};
+    skipped.puzzle =
+        Puzzle{{1, 2}, {Token::digit(1), Token::op(Op::Add), Token::digit(2)}, 3, {Op::Add}};
     std::vector<Entry> history(HISTORY_LIMIT + 500, skipped);
-    history.front() = solved;        // dropped, and the slowest solve of its puzzle
-    history.back() = solved;         // kept, faster
+    history.front() = solved;  // dropped, and the slowest solve of its puzzle
+    history.back() = solved;   // kept, faster
     history.back().time = 10.0f;
     history.back().started = 2.0;
     auto read = read_history(write_history(history));

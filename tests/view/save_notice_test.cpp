@@ -24,7 +24,8 @@ TEST(SaveNotice, SaysWhyInWords) {
         {{SaveProblem::Kind::Taken, 0},
          "Your progress can't be saved: another Tallyrow game is using the same files."},
         {{SaveProblem::Kind::Failed, ENOSPC}, "Your progress can't be saved: the disk is full."},
-        {{SaveProblem::Kind::Failed, EROFS}, "Your progress can't be saved: the disk is read-only."},
+        {{SaveProblem::Kind::Failed, EROFS},
+         "Your progress can't be saved: the disk is read-only."},
         {{SaveProblem::Kind::Failed, ENOTDIR},
          "Your progress can't be saved: the game's folder can't be made."},
     };
