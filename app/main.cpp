@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     // as -qwindowtitle or -platform are not for anyone who can write a link to change the window.
     int toolkit_argc = 1;
     const tallyrow::Launch launch{link, tallyrow::default_data_dir()};
-    return tallyrow::run_application(toolkit_argc, argv, launch, [&launch] {
+    return tallyrow::run_application(toolkit_argc, argv, launch, [&launch](auto lock) {
         auto host = std::make_unique<tallyrow::DesktopHost>(
-            tallyrow::FileStore::open(launch.data_dir), launch.link);
+            tallyrow::FileStore::open(launch.data_dir, std::move(lock)), launch.link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));
     });
 }

@@ -24,7 +24,9 @@ if(NOT tallyrow_release_version STREQUAL PROJECT_VERSION)
 endif()
 
 # The desktop entry and the metainfo carry their texts in every language of po/: msgfmt merges
-# the catalogues into the English files (the metainfo through the ITS rules appstream installs).
+# the catalogues into the English files, the metainfo by the game's own ITS rules (data/its), which
+# it finds through GETTEXTDATADIRS: gettext's own rules leave the keywords untranslated, and the
+# fuller ones appstream installs are not needed to build the game.
 configure_file("${tallyrow_data_in}/tallyrow.desktop.in"
                "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" @ONLY)
 configure_file("${tallyrow_data_in}/tallyrow.metainfo.xml.in"
@@ -68,10 +70,13 @@ add_custom_command(
   VERBATIM)
 add_custom_command(
   OUTPUT "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
-  COMMAND "${TALLYROW_MSGFMT}" --xml -d "${tallyrow_merge_dir}"
+  COMMAND "${CMAKE_COMMAND}" -E env "GETTEXTDATADIRS=${PROJECT_SOURCE_DIR}/data"
+          "${TALLYROW_MSGFMT}" --xml -d "${tallyrow_merge_dir}"
           --template "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml"
           --output-file "${tallyrow_data_out}/${TALLYROW_APP_ID}.metainfo.xml"
   DEPENDS "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.metainfo.xml" "${tallyrow_merge_dir}/LINGUAS"
+          "${PROJECT_SOURCE_DIR}/data/its/tallyrow-metainfo.its"
+          "${PROJECT_SOURCE_DIR}/data/its/tallyrow-metainfo.loc"
   COMMENT "Translating the metainfo"
   VERBATIM)
 configure_file("${tallyrow_data_in}/tallyrow.6.in" "${tallyrow_data_out}/tallyrow.6" @ONLY)

@@ -161,16 +161,21 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
     if (claim == Claim::HandedOver) return 0;
 
     // Before anything in the data directory is read, and held until the process ends.
-    std::optional<DataLock> lock;
+    std::shared_ptr<DataLock> lock;
     if (launch.data_dir) {
-        lock = DataLock::take(*launch.data_dir);
-        if (lock->state() == DataLock::State::Busy) {
+        lock = std::make_shared<DataLock>(DataLock::take(*launch.data_dir));
+        if (lock->state() != DataLock::State::Held) {
+            game_logger()->warn("couldn't lock {}: {}", launch.data_dir->string(),
+                                lock->state() == DataLock::State::Busy
+                                    ? std::string("another game holds it")
+                                    : std::system_category().message(lock->error()));
+        }
+        // Where saves could work, a game without the lock could overwrite another's; where the
+        // directory cannot be written, the game plays on and its save notice says why.
+        if (lock->state() == DataLock::State::Busy ||
+            lock->state() == DataLock::State::Unavailable) {
             refuse_second_game(claim, instance.reason(), *launch.data_dir);
             return 1;
-        }
-        if (lock->state() == DataLock::State::Unavailable) {
-            game_logger()->warn("couldn't lock {}: {}", launch.data_dir->string(),
-                                std::system_category().message(lock->error()));
         }
     }
 
@@ -184,7 +189,7 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
     QTimer::singleShot(0, &app, [&] {
         // Fonts first: the view measures its labels with them.
         register_fonts_or_log();
-        view = make_view();
+        view = make_view(lock);
         window = open_window(*view, window_settings(QGuiApplication::primaryScreen()));
         opening = false;
         if (!window) {

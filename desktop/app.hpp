@@ -11,6 +11,7 @@
 
 #include "desktop/viewport.hpp"
 #include "desktop/window.hpp"
+#include "game/store/lock.hpp"
 
 class QScreen;
 
@@ -39,8 +40,9 @@ std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& se
 // The application identifier of this build (reverse DNS).
 const char* application_id();
 
-// Builds the view once the event loop runs; it lives as long as the window.
-using ViewFactory = std::function<std::unique_ptr<ViewPort>()>;
+// Builds the view once the event loop runs; it lives as long as the window. It is handed the
+// data directory's lock (none without a directory), for the store to confirm before each save.
+using ViewFactory = std::function<std::unique_ptr<ViewPort>(std::shared_ptr<DataLock>)>;
 
 // What the program was started with: its first argument, and the directory it keeps its files in
 // (none when no home directory can be found).
@@ -52,8 +54,9 @@ struct Launch {
 // Runs one launch of the game. When the game already runs on this desktop session, the link goes
 // to it instead and no window opens here: the status is then 0 at once, and the toolkit's GUI is
 // never started (so this works without a display too). Otherwise the launch locks the data
-// directory; when another game holds it, the launch says so on standard error and in a desktop
-// notification and returns 1 without reading or writing anything. Otherwise creates the
+// directory; when another game holds it (or it cannot be taken in a directory that can be
+// written), the launch says so on standard error and in a desktop notification and returns 1
+// without reading or writing anything. Otherwise creates the
 // application; once the event loop runs, registers the fonts (logging a failure), builds the view
 // and opens the window. Returns 0 when the last window has closed, or 1 when no window could be
 // opened.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <span>
+#include <utility>
+
+#include "desktop/log.hpp"
 
 namespace tallyrow {
 
@@ -25,7 +28,17 @@ GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& the
           std::make_unique<GameView>(std::move(host), std::move(state), theme, *wall_, measure_)) {}
 
 Frame GamePort::draw(float width, float height, double now) {
-    return view_->draw(width, height, now);
+    Frame frame = view_->draw(width, height, now);
+    // The notice's comings and goings in the log, where a test or a bug report can see them.
+    if (auto problem = view_->save_problem(); problem != shown_problem_) {
+        if (problem) {
+            game_logger()->debug("save notice shown: {}", *problem);
+        } else {
+            game_logger()->debug("save notice gone");
+        }
+        shown_problem_ = std::move(problem);
+    }
+    return frame;
 }
 
 void GamePort::press(Point p, double now) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "desktop/fonts.hpp"
 #include "desktop/viewport.hpp"
@@ -49,6 +51,7 @@ class GamePort final : public ViewPort {
     std::unique_ptr<Clock> wall_;
     FontTextMeasure measure_;
     std::unique_ptr<GameView> view_;
+    std::optional<std::string> shown_problem_;  // the save notice of the latest frame
 };
 
 }  // namespace tallyrow

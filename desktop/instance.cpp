@@ -1,5 +1,7 @@
 #include "desktop/instance.hpp"
 
+#include <algorithm>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -32,16 +34,25 @@ QVariantMap platform_data_of(const QVariant& argument) {
     return argument.toMap();
 }
 
+// The token under `key`, or empty when there is none or it is not one a launcher makes.
+std::string token_of(const QVariantMap& data, const char* key) {
+    const QString token = data.value(QString::fromLatin1(key)).toString();
+    if (token.isEmpty()) return {};
+    // Measured before it is copied: one byte per character at the least.
+    if (static_cast<std::size_t>(token.size()) <= MAX_ACTIVATION_BYTES) {
+        std::string text = token.toStdString();
+        if (usable_activation(text)) return text;
+    }
+    game_logger()->debug("session bus: ignored a {} of {} characters that no launcher makes", key,
+                         token.size());
+    return {};
+}
+
 Activation activation_of(const QVariantMap& data) {
     Activation activation;
-    for (const char* key : {ACTIVATION_TOKEN, STARTUP_ID}) {
-        const QString token = data.value(QString::fromLatin1(key)).toString();
-        if (!token.isEmpty()) {
-            activation.token = token.toStdString();
-            break;
-        }
-    }
-    activation.startup_id = data.value(QString::fromLatin1(STARTUP_ID)).toString().toStdString();
+    activation.startup_id = token_of(data, STARTUP_ID);
+    activation.token = token_of(data, ACTIVATION_TOKEN);
+    if (activation.token.empty()) activation.token = activation.startup_id;
     return activation;
 }
 
@@ -132,6 +143,17 @@ class SingleInstance::Service final : public QDBusVirtualObject {
             const Activation activation = activation_of(platform_data_of(args[1]));
             game_logger()->debug("session bus: Open with {} link(s)", uris.size());
             // The game reads only one link, as it reads only its first argument.
+            // Measured before it is copied: a character takes at least one byte.
+            if (!uris.isEmpty() &&
+                (static_cast<std::size_t>(uris.first().size()) > MAX_LINK_BYTES ||
+                 static_cast<std::size_t>(uris.first().toUtf8().size()) > MAX_LINK_BYTES)) {
+                game_logger()->debug("session bus: refused a link of {} characters",
+                                     uris.first().size());
+                connection.send(message.createErrorReply(
+                    QDBusError::InvalidArgs,
+                    QStringLiteral("the link is longer than any link to a puzzle can be")));
+                return true;
+            }
             if (uris.isEmpty()) {
                 if (handlers_.activate) handlers_.activate(activation);
             } else if (handlers_.open) {
@@ -156,6 +178,11 @@ class SingleInstance::Service final : public QDBusVirtualObject {
   private:
     InstanceHandlers handlers_;
 };
+
+bool usable_activation(std::string_view token) {
+    if (token.empty() || token.size() > MAX_ACTIVATION_BYTES) return false;
+    return std::ranges::all_of(token, [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
 
 QString object_path_for(const QString& id) {
     QString path = QLatin1Char('/') + id;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -19,6 +20,18 @@ struct Activation {
     // over; empty when the launcher gave none.
     std::string startup_id;
 };
+
+// The longest activation token or startup id taken from a launcher. Real ones are a few dozen
+// characters; a longer one is ignored rather than sent to the display, bit by bit.
+inline constexpr std::size_t MAX_ACTIVATION_BYTES = 512;
+// The longest link a launch may hand over. The longest share code the game writes is 72
+// characters (five digits, a 64-bit target, sixteen operators and a 32-bit time), and its link
+// adds the web address; anything near this bound is no link to a puzzle.
+inline constexpr std::size_t MAX_LINK_BYTES = 2048;
+
+// Whether `token` may be an activation token or a startup id: 1 to MAX_ACTIVATION_BYTES of
+// printable ASCII, as launchers make them.
+bool usable_activation(std::string_view token);
 
 // What the running game does when a later launch reaches it.
 struct InstanceHandlers {

@@ -23,6 +23,48 @@ std::string catalogue_dir() {
     return TALLYROW_LOCALEDIR;
 }
 
+namespace {
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_ascii_alnum(char c) {
+    return is_ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// Takes from `rest` a run of `min` to `max` characters that `allowed` accepts; false when the run
+// is shorter or longer.
+template <class Allowed>
+bool take_run(std::string_view& rest, std::size_t min, std::size_t max, Allowed allowed) {
+    std::size_t n = 0;
+    while (n < rest.size() && allowed(rest[n])) ++n;
+    if (n < min || n > max) return false;
+    rest.remove_prefix(n);
+    return true;
+}
+
+}  // namespace
+
+bool is_locale_name(std::string_view value) {
+    auto codeset_char = [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_'; };
+    std::string_view rest = value;
+    if (!take_run(rest, 2, 8, is_ascii_letter)) return false;
+    if (rest.starts_with('_')) {
+        rest.remove_prefix(1);
+        if (!take_run(rest, 2, 8, is_ascii_alnum)) return false;
+    }
+    if (rest.starts_with('.')) {
+        rest.remove_prefix(1);
+        if (!take_run(rest, 1, 32, codeset_char)) return false;
+    }
+    if (rest.starts_with('@')) {
+        rest.remove_prefix(1);
+        if (!take_run(rest, 1, 32, codeset_char)) return false;
+    }
+    return rest.empty();
+}
+
 void choose_language(const std::string& dir) {
     if (std::setlocale(LC_ALL, "") == nullptr) {
         // The desktop's locale was never generated (a minimal system has only C.UTF-8). Hand the
@@ -37,9 +79,7 @@ void choose_language(const std::string& dir) {
                 const char* value = std::getenv(name);
                 if (value == nullptr || *value == '\0') continue;
                 const std::string_view locale = value;
-                if (locale != "C" && locale != "POSIX" && !locale.starts_with("C.")) {
-                    ::setenv("LANGUAGE", value, 1);
-                }
+                if (is_locale_name(locale)) ::setenv("LANGUAGE", value, 1);
                 break;
             }
         }

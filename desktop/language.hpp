@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tallyrow {
 
@@ -13,6 +14,12 @@ std::string catalogue_dir();
 // language's locale was never generated. Call it before any text is looked up and before the
 // toolkit starts.
 void choose_language(const std::string& dir);
+
+// Whether `value` is shaped like a locale's name: a language, then optionally "_" and a
+// territory, "." and a codeset, "@" and a modifier (de, pt_BR, sr_RS.UTF-8@latin). Only such a
+// value is handed to gettext as a language: gettext builds a catalogue's path from it, and a
+// value with "/" or ".." would load one from anywhere.
+bool is_locale_name(std::string_view value);
 
 // The answer to --help, in the language chosen.
 std::string usage_text();

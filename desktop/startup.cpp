@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "desktop/instance.hpp"
 #include "desktop/log.hpp"
 
 namespace tallyrow {
@@ -91,13 +92,14 @@ std::optional<uint32_t> startup_time(const std::string& startup_id) {
 
 void complete_startup(const std::string& startup_id) {
     xcb_connection_t* connection = x11_connection();
-    if (connection && !startup_id.empty()) send_remove(connection, startup_id);
+    if (connection && usable_activation(startup_id)) send_remove(connection, startup_id);
 }
 
 void complete_own_startup() {
     const char* id = std::getenv("DESKTOP_STARTUP_ID");
     const char* display = std::getenv("DISPLAY");
     if (!id || !*id || !display || !*display) return;
+    if (!usable_activation(id)) return;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (!xcb_connection_has_error(connection)) {
         send_remove(connection, id);

@@ -1,11 +1,15 @@
 #include "game/store/documents.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <map>
 
 #include "game/store/host.hpp"
 #include "game/store/json.hpp"
@@ -515,9 +519,48 @@ std::optional<SavedGame> read_game(std::string_view text) {
 }
 
 std::optional<std::vector<Entry>> read_history(std::string_view text) {
-    return read_document<std::vector<Entry>>(text, [](const json& j, std::vector<Entry>& out) {
-        return read_array(j, out, read_entry);
-    });
+    // Entries are read one by one and only the last HISTORY_LIMIT kept, so a long file costs no
+    // more memory than the history the game keeps. Every entry must still read: one that does
+    // not rejects the document, wherever it stands.
+    try {
+        std::deque<Entry> kept;
+        // For each class of matching puzzles (target and sorted digits), the longest time among
+        // the entries dropped: the kept ones start from it, as if the whole history were there
+        // when their times are made to never improve on an earlier solve.
+        std::map<std::pair<int64_t, std::vector<uint8_t>>, float> dropped;
+        const bool read = parse_json_array(text, DuplicateKeys::Poison, [&](json&& item) {
+            Entry entry;
+            if (!read_entry(item, entry)) return false;
+            kept.push_back(std::move(entry));
+            if (kept.size() > HISTORY_LIMIT) {
+                const Entry& oldest = kept.front();
+                if (oldest.time) {
+                    std::vector<uint8_t> digits = oldest.puzzle.digits;
+                    std::sort(digits.begin(), digits.end());
+                    auto [slot, first] = dropped.try_emplace(
+                        {oldest.puzzle.target, std::move(digits)}, *oldest.time);
+                    if (!first) slot->second = std::max(slot->second, *oldest.time);
+                }
+                kept.pop_front();
+            }
+            return true;
+        });
+        if (!read) return std::nullopt;
+        std::vector<Entry> history(std::make_move_iterator(kept.begin()),
+                                   std::make_move_iterator(kept.end()));
+        if (!dropped.empty()) {
+            for (Entry& entry : history) {
+                if (!entry.time) continue;
+                std::vector<uint8_t> digits = entry.puzzle.digits;
+                std::sort(digits.begin(), digits.end());
+                auto found = dropped.find({entry.puzzle.target, digits});
+                if (found != dropped.end()) entry.time = std::max(*entry.time, found->second);
+            }
+        }
+        return history;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string_view read_theme(std::string_view text) {

@@ -53,6 +53,9 @@ std::string write_history(std::span<const Entry> history);
 
 // Empty when the text is not an acceptable document; callers treat that as no document.
 std::optional<SavedGame> read_game(std::string_view text);
+// The history keeps only the last HISTORY_LIMIT entries of a longer document; their times take
+// the longest time of the dropped entries of matching puzzles into account, so a later
+// repair_times gives them the times a repair of the whole document would.
 std::optional<std::vector<Entry>> read_history(std::string_view text);
 // "dark" or "white" when the text is exactly that, "autumn" for anything else.
 std::string_view read_theme(std::string_view text);

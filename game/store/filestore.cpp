@@ -16,6 +16,7 @@
 #include <spdlog/spdlog.h>
 
 #include "game/store/json.hpp"
+#include "game/store/lock.hpp"
 #include "game/store/utf8.hpp"
 
 namespace tallyrow {
@@ -182,10 +183,17 @@ fs::path key_file(const fs::path& data_dir, std::string_view key) {
     return data_dir / (slash == std::string_view::npos ? key : key.substr(slash + 1));
 }
 
-FileStore FileStore::open(std::optional<fs::path> data_dir) {
+FileStore FileStore::open(std::optional<fs::path> data_dir, std::shared_ptr<DataLock> lock) {
     FileStore store;
     store.dir_ = std::move(data_dir);
     if (store.dir_) store.legacy_ = read_legacy(*store.dir_);
+    store.lock_ = std::move(lock);
+    if (store.dir_ && store.lock_ && store.lock_->state() != DataLock::State::Held) {
+        // No save can work without the lock: the player hears of it before the first one.
+        store.problem_ = store.lock_->state() == DataLock::State::Busy
+                             ? SaveProblem{SaveProblem::Kind::Taken, 0}
+                             : SaveProblem{SaveProblem::Kind::Failed, store.lock_->error()};
+    }
     return store;
 }
 
@@ -229,9 +237,45 @@ int FileStore::set_aside(std::string_view key, const fs::path& file) {
 
 void FileStore::save(std::string_view key, std::string_view value) {
     if (!dir_) return;
+    if (auto failed = write(key, value)) {
+        problem_ = failed;
+        try {
+            unsaved_.insert_or_assign(std::string(key), std::string(value));
+        } catch (const std::bad_alloc&) {
+        }
+        return;
+    }
+    if (auto done = unsaved_.find(key); done != unsaved_.end()) unsaved_.erase(done);
+    // The save worked, so whatever stopped the others may be over too.
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        if (auto failed = write(it->first, it->second)) {
+            problem_ = failed;
+            ++it;
+        } else {
+            it = unsaved_.erase(it);
+        }
+    }
+    if (unsaved_.empty()) problem_.reset();
+}
+
+std::optional<SaveProblem> FileStore::write(std::string_view key, std::string_view value) {
     if (names_no_file(key)) {
         warn_save_failed(key, EINVAL);
-        return;
+        return SaveProblem{SaveProblem::Kind::Failed, EINVAL};
+    }
+    if (lock_) {
+        switch (lock_->confirm()) {
+            case DataLock::State::Held:
+                break;
+            case DataLock::State::Busy:
+                store_logger()->warn("couldn't save {}: another game holds {}", key,
+                                     dir_->string());
+                return SaveProblem{SaveProblem::Kind::Taken, 0};
+            case DataLock::State::Unavailable:
+            case DataLock::State::ReadOnly:
+                warn_save_failed(key, lock_->error());
+                return SaveProblem{SaveProblem::Kind::Failed, lock_->error()};
+        }
     }
     std::error_code ignored;
     fs::create_directories(*dir_, ignored);
@@ -255,11 +299,12 @@ void FileStore::save(std::string_view key, std::string_view value) {
         struct stat info {};
         if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temp.c_str());
         warn_save_failed(key, err);
-        return;
+        return SaveProblem{SaveProblem::Kind::Failed, err};
     }
     // The directory is not synced after the rename: the document on disk is whole either way (the
     // data was flushed before the rename), and a power cut can at most lose this one save, while a
     // second sync would add a disk wait to every move on the UI thread.
+    return std::nullopt;
 }
 
 }  // namespace tallyrow

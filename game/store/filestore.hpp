@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,20 @@ inline constexpr const char* STORE_LOGGER = "tallyrow_game::store";
 // planted, and reading it whole could exhaust memory.
 inline constexpr std::size_t MAX_DOCUMENT_BYTES = std::size_t{16} << 20;
 
+class DataLock;
+
+// Why the game's progress is not being saved.
+struct SaveProblem {
+    enum class Kind {
+        Failed,  // the system refused the save; `error` is its errno
+        Taken,   // another game took the data directory while this one ran
+    };
+    Kind kind = Kind::Failed;
+    int error = 0;
+
+    friend bool operator==(const SaveProblem&, const SaveProblem&) = default;
+};
+
 // "tallyrow" under $XDG_DATA_HOME when that is an absolute path, otherwise under
 // ~/.local/share, the home directory taken from $HOME when it is not empty and from the user
 // database otherwise. None when no home directory can be found.
@@ -30,8 +45,11 @@ std::filesystem::path key_file(const std::filesystem::path& data_dir, std::strin
 // fallback to the older single "state.json" that maps keys to documents.
 class FileStore {
   public:
-    // Reads "state.json" once; with no directory nothing is ever read or written.
-    static FileStore open(std::optional<std::filesystem::path> data_dir);
+    // Reads "state.json" once; with no directory nothing is ever read or written. With a lock,
+    // every save first confirms that this process still holds the directory (retaking a lock
+    // file that went missing), and nothing is written while it does not.
+    static FileStore open(std::optional<std::filesystem::path> data_dir,
+                          std::shared_ptr<DataLock> lock = nullptr);
 
     const std::optional<std::filesystem::path>& data_dir() const { return dir_; }
 
@@ -48,16 +66,28 @@ class FileStore {
     // Writes the value to a new temporary file, flushes it to disk and renames it over the key
     // file, so a crash at any moment leaves either the old or the new document. A failure is
     // logged as a warning, removes the temporary file and leaves the previous document in place.
+    // A document whose save failed is written again at every later save of any key, until it
+    // succeeds or a newer value of its own replaces it.
     void save(std::string_view key, std::string_view value);
+
+    // Why the latest save failed while some document is still unsaved; none once every document
+    // is saved. A lock that could not be taken because the directory cannot be written counts
+    // from the start, before anything is saved.
+    const std::optional<SaveProblem>& problem() const { return problem_; }
 
   private:
     int set_aside(std::string_view key, const std::filesystem::path& file);
+    std::optional<SaveProblem> write(std::string_view key, std::string_view value);
 
     std::optional<std::filesystem::path> dir_;
     std::map<std::string, std::string, std::less<>> legacy_;
     // Keys whose file is kept aside at their next save. A load may add one: it changes nothing
     // that a reader of the store can see.
     mutable std::set<std::string, std::less<>> rejected_;
+    std::shared_ptr<DataLock> lock_;
+    // The latest value of each document whose save failed.
+    std::map<std::string, std::string, std::less<>> unsaved_;
+    std::optional<SaveProblem> problem_;
 };
 
 }  // namespace tallyrow

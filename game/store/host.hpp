@@ -30,8 +30,10 @@ class Host {
 
     // The document stored under `key`, or none.
     virtual std::optional<std::string> load(std::string_view key) = 0;
-    // Replaces the whole document under `key`. Failures are logged, never reported back.
+    // Replaces the whole document under `key`. A failure is logged and shows in save_problem.
     virtual void save(std::string_view key, std::string_view value) = 0;
+    // Why the game's progress is not being saved now; none while saving works.
+    virtual std::optional<SaveProblem> save_problem() const { return std::nullopt; }
     // The document under `key` was loaded but is not acceptable: the game starts without it, and
     // a host that can keeps it aside before the next save replaces it.
     virtual void keep_rejected(std::string_view) {}
@@ -55,10 +57,12 @@ class MemoryHost final : public Host {
     std::optional<std::string> link;
     Insets screen_insets;
     bool share_accepts = false;
+    std::optional<SaveProblem> problem;
 
     std::optional<std::string> load(std::string_view key) override;
     void save(std::string_view key, std::string_view value) override;
     void keep_rejected(std::string_view key) override { rejected.emplace_back(key); }
+    std::optional<SaveProblem> save_problem() const override { return problem; }
     Insets insets() const override { return screen_insets; }
     void feedback(uint8_t kind) override { feedbacks.push_back(kind); }
     bool share(std::string_view text) override;
@@ -78,6 +82,7 @@ class DesktopHost final : public Host {
     std::optional<std::string> load(std::string_view key) override { return store_.load(key); }
     void save(std::string_view key, std::string_view value) override { store_.save(key, value); }
     void keep_rejected(std::string_view key) override { store_.keep_rejected(key); }
+    std::optional<SaveProblem> save_problem() const override { return store_.problem(); }
     Insets insets() const override { return {}; }
     void feedback(uint8_t) override {}
     bool share(std::string_view) override { return false; }

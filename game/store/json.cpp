@@ -73,7 +73,8 @@ constexpr std::size_t MAX_DEPTH = 64;
 // stops descending at MAX_DEPTH and only counts brackets below that.
 class Builder {
   public:
-    explicit Builder(DuplicateKeys duplicates) : duplicates_(duplicates) {}
+    explicit Builder(DuplicateKeys duplicates, const std::function<bool(json&&)>* each = nullptr)
+        : duplicates_(duplicates), each_(each) {}
 
     json take() { return std::move(root_); }
 
@@ -120,6 +121,10 @@ class Builder {
             return &root_;
         }
         json& parent = *frames_.back().node;
+        if (each_ && frames_.size() == 1) {
+            element_ = std::move(v);
+            return &element_;
+        }
         if (parent.is_array()) {
             parent.push_back(std::move(v));
             return &parent.back();
@@ -129,11 +134,14 @@ class Builder {
     }
 
     bool value(json&& v) {
-        if (skipping_ == 0) place(std::move(v));
-        return true;
+        if (skipping_ > 0) return true;
+        if (each_ && frames_.empty()) return false;  // not an array
+        place(std::move(v));
+        return frames_.size() == 1 && each_ ? hand_over() : true;
     }
 
     bool open(json&& container) {
+        if (each_ && frames_.empty() && !container.is_array()) return false;
         if (skipping_ > 0 || frames_.size() >= MAX_DEPTH) {
             if (skipping_++ == 0) place(json(json::value_t::discarded));
             return true;
@@ -154,10 +162,19 @@ class Builder {
             (*frame.node)[name] = json(json::value_t::discarded);
         }
         frames_.pop_back();
-        return true;
+        return frames_.size() == 1 && each_ ? hand_over() : true;
+    }
+
+    // A finished element of the streamed array goes to the caller and is not kept.
+    bool hand_over() {
+        json element = std::move(element_);
+        element_ = json();
+        return (*each_)(std::move(element));
     }
 
     DuplicateKeys duplicates_;
+    const std::function<bool(json&&)>* each_;  // set: the root is an array streamed to it
+    json element_;                             // the streamed array's element being read
     json root_;
     std::vector<Frame> frames_;
     json* slot_ = nullptr;
@@ -172,6 +189,19 @@ void append_f64(std::string& out, double value) {
 
 void append_f32(std::string& out, float value) {
     append_float(out, value, 13, -6);
+}
+
+bool parse_json_array(std::string_view text, DuplicateKeys duplicates,
+                      const std::function<bool(json&&)>& each) {
+    if (text.starts_with("\xEF\xBB\xBF")) return false;
+    if (text.find('\0') != std::string_view::npos) return false;
+    try {
+        Builder builder(duplicates, &each);
+        return json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json,
+                               /*strict=*/true, /*ignore_comments=*/false);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::optional<json> parse_json(std::string_view text, DuplicateKeys duplicates) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,12 @@ enum class DuplicateKeys {
 // an enormous nesting inside an ignored member costs nothing. Empty on any malformed text, and on
 // any text that holds a NUL byte.
 std::optional<nlohmann::json> parse_json(std::string_view text, DuplicateKeys duplicates);
+
+// Reads a JSON array as parse_json reads a value, but hands each element to `each` as soon as it
+// is complete instead of keeping it: only one element is held at a time, however long the array.
+// False on malformed text, on a value that is not an array, or when `each` returns false (which
+// ends the reading there).
+bool parse_json_array(std::string_view text, DuplicateKeys duplicates,
+                      const std::function<bool(nlohmann::json&&)>& each);
 
 }  // namespace tallyrow

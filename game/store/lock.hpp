@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 namespace tallyrow {
@@ -17,11 +19,14 @@ class DataLock {
     enum class State {
         Held,         // this process holds the directory
         Busy,         // another process holds it
-        Unavailable,  // no lock could be made (the directory or its lock file cannot be created)
+        Unavailable,  // the directory can be written, yet no lock could be made or taken there
+        ReadOnly,     // the directory cannot be written (or made): no lock, and no save can work
     };
 
-    // Creates the directory when it is missing, opens its lock file (creating it) and tries to
-    // lock it without waiting. Nothing else in the directory is touched.
+    // Creates the directory when it is missing, and takes its lock file without waiting. The lock
+    // file is the game's own: anything else at its name (a link, a pipe, a directory) is renamed
+    // to "lock.rejected" beside it and a fresh file is made; no link is ever followed, so a
+    // link's target is never created or written. Nothing else in the directory is touched.
     static DataLock take(const std::filesystem::path& dir);
 
     DataLock(DataLock&& other) noexcept;
@@ -30,16 +35,26 @@ class DataLock {
     DataLock& operator=(const DataLock&) = delete;
     ~DataLock();
 
+    // Before a save: whether this process still holds the file that is at the lock's name now.
+    // Someone may have removed the lock file or moved the whole directory aside while the game
+    // ran; the lock is then taken again at the name. Once another process has held the
+    // directory, the answer stays Busy for the rest of this lock's life: the files are that
+    // game's from then on, and saving over them would lose its progress.
+    State confirm();
+
     State state() const { return state_; }
-    // The errno behind Unavailable; 0 otherwise.
+    // The errno behind Unavailable or ReadOnly; 0 otherwise.
     int error() const { return error_; }
 
   private:
-    DataLock(State state, int fd, int error) : state_(state), fd_(fd), error_(error) {}
+    DataLock(std::filesystem::path dir, State state, int fd, int error)
+        : dir_(std::move(dir)), state_(state), fd_(fd), error_(error) {}
 
+    std::filesystem::path dir_;
     State state_;
     int fd_;
     int error_;
+    bool lost_ = false;  // another process took the directory after this one held it
 };
 
 }  // namespace tallyrow

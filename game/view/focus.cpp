@@ -8,6 +8,7 @@
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/panels/shortcuts.hpp"
+#include "game/view/save_notice.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 
@@ -105,6 +106,15 @@ std::vector<Node> GameView::build_nodes() const {
         notice.name = tr("Link copied");
         notice.id = "notice";
         notice.rect = copy_notice_box(layout);
+        notice.group = list.empty() ? 0 : list.back().group + 1;
+        list.push_back(std::move(notice));
+    }
+    if (auto problem = save_problem()) {
+        Node notice;
+        notice.role = NodeRole::Notice;
+        notice.rect = save_notice_box(layout, measure_, *problem);
+        notice.name = std::move(*problem);
+        notice.id = "save-problem";
         notice.group = list.empty() ? 0 : list.back().group + 1;
         list.push_back(std::move(notice));
     }

@@ -11,6 +11,7 @@
 #include "game/view/header.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/shortcuts.hpp"
+#include "game/view/save_notice.hpp"
 #include "game/view/text.hpp"
 
 namespace tallyrow {
@@ -121,6 +122,7 @@ Frame GameView::draw(float width, float height, double now) {
     } else {
         notice_until_.reset();
     }
+    if (auto problem = save_problem()) draw_save_notice(out, layout, theme_, measure_, *problem);
     out.emplace_back(PopClip{});
 
     frame.wants_animation_frame = animate;

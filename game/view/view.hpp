@@ -94,6 +94,8 @@ class GameView {
     const Theme& theme() const { return theme_; }
     // "Link copied" while the copy notice shows.
     std::optional<std::string> notice(double now) const;
+    // "Your progress can't be saved: …" while saves fail; shown until a save succeeds.
+    std::optional<std::string> save_problem() const;
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 

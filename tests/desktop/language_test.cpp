@@ -15,6 +15,8 @@
 #include <string>
 #include <variant>
 
+#include <unistd.h>
+
 #include <QTest>
 
 #include "desktop/app.hpp"
@@ -167,6 +169,51 @@ TEST_F(LanguageTest, TheProgramAnswersHelpInTheDesktopsLanguage) {
         EXPECT_EQ(program_output("--help"), text) << c.lang;
         EXPECT_TRUE(program_output("--version").starts_with("tallyrow ")) << c.lang;
     }
+}
+
+TEST(LocaleName, OnlyLocaleShapedValuesCount) {
+    for (const char* name : {"de", "de_DE", "de_DE.UTF-8", "pt_BR.utf8", "sr_RS@latin",
+                             "ca_ES.UTF-8@valencia", "es_419", "ast_ES.ISO-8859-15"}) {
+        EXPECT_TRUE(is_locale_name(name)) << name;
+    }
+    for (const char* name : {"", "C", "d", "../../../tmp/x", "de/../../x", "de_DE/x", "de_DE..x",
+                             "de_DE.UTF-8/..", "/de", "de_DE.", "de_DE.UTF-8@", "de:en",
+                             "de_DE.a.b", "de\\x", "de_DE.UTF-8@latin.x", "verylonglanguage"}) {
+        EXPECT_FALSE(is_locale_name(name)) << name;
+    }
+}
+
+// A catalogue planted where a LANG value with a path leads to is never read, nor a damaged one.
+TEST_F(LanguageTest, ALangPathReadsNoCatalogueFromElsewhere) {
+    const std::filesystem::path planted =
+        std::filesystem::temp_directory_path() / ("tallyrow-planted-" + std::to_string(getpid()));
+    const std::filesystem::path messages = planted / "x" / "LC_MESSAGES";
+    std::filesystem::create_directories(messages);
+    const std::filesystem::path german =
+        std::filesystem::path(TALLYROW_BUILD_LOCALEDIR) / "de" / "LC_MESSAGES" / "tallyrow.mo";
+    // Far enough up from any catalogue directory to reach the root.
+    std::string up;
+    for (int i = 0; i < 32; ++i) up += "../";
+    const std::string lang = up + planted.relative_path().string() + "/x";
+    for (bool damaged : {false, true}) {
+        std::filesystem::copy_file(german, messages / "tallyrow.mo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (damaged) {
+            // The table offsets point far beyond the file's end.
+            std::FILE* mo = std::fopen((messages / "tallyrow.mo").c_str(), "r+b");
+            ASSERT_NE(mo, nullptr);
+            std::fseek(mo, 12, SEEK_SET);
+            const unsigned char far[8] = {0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f};
+            std::fwrite(far, 1, sizeof far, mo);
+            std::fclose(mo);
+        }
+        TearDown();
+        SetUp();
+        choose({{"LANG", lang.c_str()}});
+        EXPECT_EQ(tr("Settings"), "Settings") << damaged;
+        EXPECT_TRUE(program_output("--help").starts_with("Usage: tallyrow [LINK]\n")) << damaged;
+    }
+    std::filesystem::remove_all(planted);
 }
 
 bool shows_text(const Frame& frame, std::string_view text) {

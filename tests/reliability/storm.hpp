@@ -69,6 +69,7 @@ public:
         ++saves;
         inner_->save(key, value);
     }
+    std::optional<SaveProblem> save_problem() const override { return inner_->save_problem(); }
     Insets insets() const override { return inner_->insets(); }
     void feedback(uint8_t kind) override { inner_->feedback(kind); }
     bool share(std::string_view text) override { return inner_->share(text); }

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "game/store/restore.hpp"
+
 namespace tallyrow {
 namespace {
 
@@ -103,6 +105,32 @@ TEST(GameDocument, WrittenDocumentsReadBackToTheSameValues) {
     EXPECT_EQ(read_history(history_text), history);
     EXPECT_EQ(write_history({}), "[]");
     EXPECT_EQ(read_history("[]"), std::vector<Entry>{});
+}
+
+// A history longer than the game keeps reads as its last entries, with the times a repair of the
+// whole list would give them; a bad entry anywhere still rejects it.
+TEST(HistoryDocument, KeepsTheLastEntriesOfALongerHistory) {
+    const Entry solved{help_puzzle(), help_puzzle().solution, 1, 1.0, 30.0f, std::nullopt};
+    Entry skipped;
+    skipped.puzzle =
+        Puzzle{{1, 2}, {Token::digit(1), Token::op(Op::Add), Token::digit(2)}, 3, {Op::Add}};
+    std::vector<Entry> history(HISTORY_LIMIT + 500, skipped);
+    history.front() = solved;  // dropped, and the slowest solve of its puzzle
+    history.back() = solved;   // kept, faster
+    history.back().time = 10.0f;
+    history.back().started = 2.0;
+    auto read = read_history(write_history(history));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), HISTORY_LIMIT);
+    EXPECT_EQ(read->front(), skipped);
+    repair_times(*read);
+    EXPECT_EQ(read->back().time, 30.0f);
+    EXPECT_EQ(read->back().started, 2.0);
+
+    std::string text = write_history(history);
+    text.replace(text.find("\"streak\""), 8, "\"streek\"");  // the first entry, long dropped
+    EXPECT_FALSE(read_history(text));
+    for (const char* other : {"{}", "1", "[1]", "[[]]", "[{}]"}) EXPECT_FALSE(read_history(other));
 }
 
 TEST(GameDocument, OnlyPuzzleRowAndPhaseAreRequired) {

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "game/store/lock.hpp"
 #include "tests/store/support.hpp"
 
 namespace tallyrow {
@@ -332,6 +333,62 @@ TEST(FileStore, ARejectedDocumentThatCannotBeKeptIsNotReplaced) {
     }
     EXPECT_EQ(read_file(tmp.path() / "game"), "bad");
     EXPECT_FALSE(fs::exists(tmp.path() / "game.tmp"));
+}
+
+// A failed save shows as the store's problem until the document is written: every later save,
+// of any key, writes it again first, and nothing on disk is touched while it fails.
+TEST(FileStore, AFailedSaveIsAProblemUntilALaterSaveWritesIt) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "tallyrow";
+    FileStore store = FileStore::open(dir, std::make_shared<DataLock>(DataLock::take(dir)));
+    store.save("tallyrow/game", "one");
+    store.save("tallyrow/history", "[1]");
+    EXPECT_EQ(store.problem(), std::nullopt);
+
+    // A directory at the temporary file's name blocks the save, even as root.
+    fs::create_directories(dir / "history.tmp" / "in-the-way");
+    store.save("tallyrow/history", "[1,2]");
+    EXPECT_EQ(store.problem(), (SaveProblem{SaveProblem::Kind::Failed, EISDIR}));
+    store.save("tallyrow/game", "two");  // saved; the history still is not
+    EXPECT_EQ(store.problem(), (SaveProblem{SaveProblem::Kind::Failed, EISDIR}));
+    EXPECT_EQ(read_file(dir / "game"), "two");
+    EXPECT_EQ(read_file(dir / "history"), "[1]");
+
+    fs::remove_all(dir / "history.tmp");
+    store.save("tallyrow/game", "three");
+    EXPECT_EQ(store.problem(), std::nullopt);
+    EXPECT_EQ(read_file(dir / "history"), "[1,2]");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"game", "history", "lock"}));
+}
+
+// Once another game holds the directory, nothing is written over its files.
+TEST(FileStore, NoSaveAfterAnotherGameTookTheDirectory) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "tallyrow";
+    FileStore store = FileStore::open(dir, std::make_shared<DataLock>(DataLock::take(dir)));
+    store.save("tallyrow/game", "mine");
+    fs::remove(dir / LOCK_FILE_NAME);
+    const DataLock other = DataLock::take(dir);
+    ASSERT_EQ(other.state(), DataLock::State::Held);
+    write_file(dir / "game", "theirs");
+    {
+        LogCapture log;
+        store.save("tallyrow/game", "mine again");
+        EXPECT_THAT(log.text(), HasSubstr("couldn't save tallyrow/game: another game holds"));
+    }
+    EXPECT_EQ(store.problem(), (SaveProblem{SaveProblem::Kind::Taken, 0}));
+    EXPECT_EQ(read_file(dir / "game"), "theirs");
+}
+
+// A directory that cannot be written gives no lock, and says so before the first save.
+TEST(FileStore, AReadOnlyLockIsAProblemFromTheStart) {
+    TempDir tmp;
+    write_file(tmp.path() / "file", "");
+    const fs::path dir = tmp.path() / "file" / "tallyrow";
+    FileStore store = FileStore::open(dir, std::make_shared<DataLock>(DataLock::take(dir)));
+    EXPECT_EQ(store.problem(), (SaveProblem{SaveProblem::Kind::Failed, ENOTDIR}));
+    store.save("tallyrow/game", "x");
+    EXPECT_EQ(store.problem(), (SaveProblem{SaveProblem::Kind::Failed, ENOTDIR}));
 }
 
 }  // namespace

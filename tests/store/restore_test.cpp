@@ -239,13 +239,18 @@ TEST(Restore, OlderHistoryKeysBecomeEntriesWithoutTimeRepair) {
     EXPECT_EQ(restore_game(host, clock, SEED).state.history, state.history);
 }
 
-TEST(Restore, LongHistoryDocumentIsLoadedWhole) {
+// The game keeps no more than the last 1000 entries, so it reads no more either.
+TEST(Restore, LongHistoryDocumentKeepsItsLastEntries) {
     MemoryHost host;
     host.documents["tallyrow/game"] = write_game(todays_game());
-    host.documents["tallyrow/history"] =
-        write_history(std::vector<Entry>(1200, timed(help_puzzle(), std::nullopt)));
+    std::vector<Entry> long_history(1200, timed(help_puzzle(), std::nullopt));
+    for (std::size_t i = 0; i < long_history.size(); ++i) long_history[i].started = double(i);
+    host.documents["tallyrow/history"] = write_history(long_history);
     ManualClock clock(NOON);
-    EXPECT_EQ(restore_game(host, clock, SEED).state.history.size(), 1200u);
+    const std::vector<Entry> history = restore_game(host, clock, SEED).state.history;
+    ASSERT_EQ(history.size(), HISTORY_LIMIT);
+    EXPECT_EQ(history.front().started, 200.0);
+    EXPECT_EQ(history.back().started, 1199.0);
 }
 
 TEST(RepairTimes, TimesAlongMatchingPuzzlesNeverDecrease) {
