@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QRectF>
 
+#include "desktop/announcer.hpp"
 #include "desktop/window.hpp"
 #include "game/view/nodes.hpp"
 
@@ -153,7 +154,10 @@ class WindowAccessible final : public QAccessibleObject {
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(qApp);
     }
-    int childCount() const override { return static_cast<int>(top_.size()); }
+    // The screen's nodes, then the status line that says what an input changed (once it has).
+    int childCount() const override {
+        return static_cast<int>(top_.size()) + (announcer_.status() ? 1 : 0);
+    }
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* focusChild() const override;
@@ -164,6 +168,8 @@ class WindowAccessible final : public QAccessibleObject {
 
     // Reads the screen's nodes afresh; with `announce`, tells clients what changed.
     void refresh(bool announce);
+    // Says what the latest input changed, if the game has something to say.
+    void say_news();
     // Logical window rectangle to screen pixels, and back.
     QRect on_screen(const Rect& r) const;
     QPointF logical(const QPoint& p) const;
@@ -186,6 +192,7 @@ class WindowAccessible final : public QAccessibleObject {
     std::vector<std::vector<std::size_t>> kids_;
     std::optional<std::size_t> caret_;
     mutable std::vector<QAccessible::Id> ids_;  // by node; 0: not asked for yet
+    Announcer announcer_{*this};
 };
 
 int position_in(const std::vector<std::size_t>& list, std::size_t index) {
@@ -300,6 +307,8 @@ QAccessible::State NodeAccessible::state() const {
     }
     s.disabled = n->dimmed;
     s.readOnly = n->role == NodeRole::Label;
+    // The row takes operators typed into it while it is played: a text field, not read-only text.
+    s.editable = n->role == NodeRole::Text && !n->pressable;
     s.modal = n->role == NodeRole::Dialog;
     // A list row scrolled out of the panel is still in the list, but not on the screen.
     QRectF shown(QPointF(), root_.game_window() ? root_.game_window()->size() : QSize());
@@ -399,11 +408,13 @@ QAccessibleInterface* WindowAccessible::object_for(std::size_t index) const {
 }
 
 QAccessibleInterface* WindowAccessible::child(int index) const {
+    if (index == static_cast<int>(top_.size())) return announcer_.status();
     if (index < 0 || static_cast<std::size_t>(index) >= top_.size()) return nullptr;
     return object_for(top_[static_cast<std::size_t>(index)]);
 }
 
 int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child && child == announcer_.status()) return static_cast<int>(top_.size());
     const auto* node = dynamic_cast<const NodeAccessible*>(child);
     if (!node || &node->root() != this) return -1;
     return position_in(top_, node->index());
@@ -592,6 +603,14 @@ void WindowAccessible::refresh(bool announce) {
     }
 }
 
+void WindowAccessible::say_news() {
+    GameWindow* w = game_window();
+    if (!w) return;
+    if (const std::optional<std::string> said = w->view().take_announcement()) {
+        announcer_.say(QString::fromStdString(*said), raise);
+    }
+}
+
 QAccessibleInterface* make_interface(const QString&, QObject* object) {
     if (auto* window = dynamic_cast<GameWindow*>(object)) return new WindowAccessible(window);
     return nullptr;
@@ -619,6 +638,17 @@ void refresh_accessibility(GameWindow& window) {
     if (auto* root =
             dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
         root->refresh(true);
+        root->say_news();
+    }
+}
+
+void tell_focus(GameWindow& window) {
+    if (!QAccessible::isActive()) return;
+    auto* root = dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window));
+    if (!root) return;
+    root->refresh(true);
+    if (QAccessibleInterface* focused = root->focusChild()) {
+        raise(QAccessibleEvent(focused, QAccessible::Focus));
     }
 }
 
