@@ -118,21 +118,23 @@ class Orca:
 
 
 def activate(orca, window):
-    """The window takes the keyboard focus, and Orca reads it and its focused row. Without a
-    window manager the window is active from the moment it shows, perhaps before the game's
-    accessibility bridge listens: the focus goes to the root window and back until Orca hears."""
-    root = subprocess.run(["xdotool", "search", "--maxdepth", "0", "--name", ""],
-                          capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    """The window takes the keyboard focus, and Orca reads its focused row. Without a window
+    manager the window is active from the moment it shows, perhaps before the game's
+    accessibility bridge hears that Orca listens: then the focus goes to the root window and back
+    until Orca has read the row. What it said since the game started counts."""
+    info = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True,
+                          timeout=DEADLINE).stdout
+    root = re.search(r"Window id: (0x[0-9a-f]+)", info)
     for attempt in range(5):
-        orca.mark()
-        if root:
-            subprocess.run(["xdotool", "windowfocus", root[0]], check=False, timeout=DEADLINE)
-        keys(window)
         try:
             return orca.wait_for("the game's row", r"4 2 7 1 equals 35", DEADLINE / 2)
         except Failure:
             if attempt == 4:
                 raise
+        if root:
+            subprocess.run(["xdotool", "windowfocus", root.group(1)], check=False,
+                           timeout=DEADLINE)
+        keys(window)
 
 
 def keys(window, *names):
@@ -214,6 +216,7 @@ def main():
         wait_until("the accessibility bus", lambda: session_bus_has("org.a11y.Bus"), START)
         orca = Orca(work)
         orca.wait_for("that it is on", r"^Screen reader on$", START)
+        orca.mark()
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         game = subprocess.Popen([game_path, LINK], env=env)
         window = subprocess.run(

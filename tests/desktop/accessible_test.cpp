@@ -45,8 +45,12 @@ class ListedView final : public ViewPort {
     void focus_node(std::size_t index) override { focused.push_back(index); }
     std::optional<std::size_t> caret_offset() override { return caret; }
     void set_caret_offset(std::size_t offset, double) override { caret = offset; }
+    std::optional<std::string> take_announcement() override {
+        return std::exchange(announcement, std::nullopt);
+    }
 
     std::vector<Node> list;
+    std::optional<std::string> announcement;
     std::vector<std::size_t> pressed;
     std::vector<std::size_t> focused;
     std::optional<std::size_t> caret;
@@ -584,6 +588,41 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
         {QAccessible::ObjectCreated, "History"},
         {QAccessible::Focus, "All"}};
     EXPECT_EQ(heard, expected);
+}
+
+TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLine) {
+    refresh_accessibility(*window);
+    ASSERT_EQ(root()->childCount(), 4) << "no status line before anything is said";
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.announcement = "minus between 2 and 7";
+    refresh_accessibility(*window);
+    std::vector<std::pair<QAccessible::Event, std::string>> expected = {
+        {QAccessible::ObjectCreated, ""}, {QAccessible::ObjectShow, "minus between 2 and 7"}};
+    EXPECT_EQ(heard, expected);
+    ASSERT_EQ(root()->childCount(), 5);
+    QAccessibleInterface* status = root()->child(4);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->parent(), root());
+    EXPECT_EQ(root()->indexOfChild(status), 4);
+    ASSERT_EQ(status->childCount(), 1);
+    QAccessibleInterface* said = status->child(0);
+    EXPECT_EQ(said->role(), QAccessible::Notification);
+    EXPECT_EQ(said->parent(), status);
+    const QAccessible::Id first = QAccessible::uniqueId(said);
+
+    heard.clear();
+    view.announcement = "Link copied";
+    refresh_accessibility(*window);
+    refresh_accessibility(*window);  // nothing new: nothing said
+    set_accessibility_sink(nullptr);
+    expected = {{QAccessible::ObjectDestroyed, "minus between 2 and 7"},
+                {QAccessible::ObjectCreated, "Link copied"},
+                {QAccessible::ObjectShow, "Link copied"}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr) << "a new object for each";
+    ASSERT_EQ(status->childCount(), 1);
+    EXPECT_EQ(status->child(0)->text(QAccessible::Name), "Link copied");
 }
 
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
