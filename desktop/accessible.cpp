@@ -272,8 +272,17 @@ QString NodeAccessible::text(QAccessible::Text t) const {
     const Node* n = node();
     if (!n) return {};
     if (t == QAccessible::Name) return name();
-    if (t == QAccessible::Description) return QString::fromStdString(n->description);
-    return {};
+    if (t != QAccessible::Description) return {};
+    if (n->role == NodeRole::Text && n->description.empty()) {
+        // The line under the row says which puzzle it is ("Daily puzzle of 1 December") and the
+        // time to beat: it describes the row, and a reader says it with the row.
+        for (const Node& other : root_.nodes()) {
+            if (other.role == NodeRole::Label && other.id == "line") {
+                return QString::fromStdString(other.name);
+            }
+        }
+    }
+    return QString::fromStdString(n->description);
 }
 
 QRect NodeAccessible::rect() const {

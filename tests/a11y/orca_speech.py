@@ -229,8 +229,6 @@ def main():
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
-        if orca is not None and os.environ.get("ORCA_LOG_COPY"):
-            subprocess.run(["cp", orca.log, os.environ["ORCA_LOG_COPY"]], check=False)
         return 1
     finally:
         if game is not None:
@@ -241,6 +239,9 @@ def main():
                 game.kill()
         if orca is not None:
             orca.stop()
+            # ORCA_LOG_COPY names a file to keep Orca's whole log in, for a look at what it did.
+            if os.environ.get("ORCA_LOG_COPY"):
+                subprocess.run(["cp", orca.log, os.environ["ORCA_LOG_COPY"]], check=False)
         launcher.terminate()
         launcher.wait(timeout=10)
 

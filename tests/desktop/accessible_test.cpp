@@ -625,6 +625,16 @@ TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLi
     EXPECT_EQ(status->child(0)->text(QAccessible::Name), "Link copied");
 }
 
+TEST_F(AccessibleTest, TheLineUnderTheRowDescribesIt) {
+    Node line = label("Daily puzzle of 1 December, time to beat 0:42", {20, 270, 260, 20});
+    line.id = "line";
+    view.list.push_back(line);
+    refresh_accessibility(*window);
+    EXPECT_EQ(root()->child(3)->text(QAccessible::Description),
+              "Daily puzzle of 1 December, time to beat 0:42");
+    EXPECT_EQ(root()->child(2)->text(QAccessible::Description), "") << "only the row";
+}
+
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
     QAccessibleInterface* w = root();
     const QAccessible::Id child = QAccessible::uniqueId(w->child(0));
