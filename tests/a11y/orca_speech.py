@@ -143,53 +143,46 @@ def keys(window, *names):
         subprocess.run(["xdotool", "key", "--delay", "30", *names], check=True, timeout=DEADLINE)
 
 
-# The game played by keys, and what each key must make Orca say: (keys, what, pattern, not).
+# The game played by keys, and what each key must make Orca say: (keys, what, pattern).
 ROW = r"(\d )+\d equals (minus )?\d+"
 PLAY = [
     # The caret goes to the gap between 2 and 7, and "-" puts a minus there.
-    (["Right", "Right"], "the block after the caret", r"^7$", None),
-    (["minus"], "the minus placed", r"^minus between 2 and 7$", None),
-    (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$", None),
-    (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$", None),
-    (["Right"], "the caret on the 1", r"^1$", None),
+    (["Right", "Right"], "the block after the caret", r"^7$"),
+    (["minus"], "the minus placed", r"^minus between 2 and 7$"),
+    (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$"),
+    (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$"),
+    (["Right"], "the caret on the 1", r"^1$"),
     # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
-    (["shift+Tab"], "the focused tray button", r"^minus push button", None),
-    (["Left", "Left", "Left"], "the first tray button", r"^times push button", None),
+    (["shift+Tab"], "the focused tray button", r"^minus push button"),
+    (["Left", "Left", "Left"], "the first tray button", r"^times push button"),
     (["Return"], "the times placed, the solve and the result against the time to beat",
-     r"^times between 7 and 1, solved in 0:\d\d, faster than 0:42$", None),
-    (["n"], "the next puzzle", r"^" + ROW + "$", None),
+     r"^times between 7 and 1, solved in 0:\d\d, faster than 0:42$"),
+    (["n"], "the next puzzle", r"^" + ROW + "$"),
     (["ctrl+n"], "the skip, the lost streak and the puzzle after it",
-     r"^skipped, streak lost, " + ROW + "$", None),
-    (["s"], "the copy notice", r"^Link copied$", None),
-    (["h"], "the history panel and its focused tab", r"All.*page tab", None),
-    (["Escape"], "the board's row again", ROW, None),
-    (["question"], "the help panel", r"How to play", None),
-    (["Escape"], "the menu it opened from", r"button", None),
+     r"^skipped, streak lost, " + ROW + "$"),
+    (["s"], "the copy notice", r"^Link copied$"),
+    (["h"], "the history panel and its focused tab", r"All.*page tab"),
+    (["Escape"], "the board's row again", ROW),
+    # Help opens from the menu: its panel, its text, then its focused Close button.
+    (["question"], "the help panel's focused button", r"^Close push button"),
+    (["Escape"], "the menu it opened from", r"^Play push button"),
 ]
 
 
 def open_settings(orca, window):
-    """From the menu, the arrows reach Settings; the digit buttons are a few Tabs further."""
-    for _ in range(8):
+    """From the menu's first button, Down reaches Settings; in the panel the focus starts on the
+    first operator, and five Tabs (the four operators, "Fewer digits") reach "More digits"."""
+    for names, what, pattern in [(["Down"], "the Settings button", r"^Settings push button"),
+                                 (["Return"], "the settings panel", r"^Settings panel"),
+                                 (["Tab"] * 5, "the More digits button",
+                                  r"^More digits push button")]:
         orca.mark()
-        keys(window, "Down")
-        if "Settings" in orca.wait_for("the next menu item", r"button"):
-            break
-    else:
-        raise Failure("no Settings button in the menu")
-    orca.mark()
-    keys(window, "Return")
-    orca.wait_for("the settings panel", r"Settings")
-    for _ in range(12):
-        orca.mark()
-        keys(window, "Tab")
-        if "More digits" in orca.wait_for("the next control", r"."):
-            return
-    raise Failure("no More digits button in the settings")
+        keys(window, *names)
+        print(f"{' '.join(names)[:16]:>16}: {orca.wait_for(what, pattern)}")
 
 
 def run(orca, window):
-    for names, what, pattern, _ in PLAY:
+    for names, what, pattern in PLAY:
         orca.mark()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
@@ -202,7 +195,7 @@ def run(orca, window):
     print(f"{'Return':>16}: {heard}")
     orca.mark()
     keys(window, "Escape")
-    heard = orca.wait_for("the menu after the settings", r"button")
+    heard = orca.wait_for("the menu after the settings", r"^Settings push button")
     print(f"{'Escape':>16}: {heard}")
 
 
