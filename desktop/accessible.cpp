@@ -271,7 +271,9 @@ QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::rel
 QString NodeAccessible::text(QAccessible::Text t) const {
     const Node* n = node();
     if (!n) return {};
-    if (t == QAccessible::Name) return name();
+    // The row's words are its text, read with the caret in it; a name repeating them would be
+    // said before them, twice on every focus.
+    if (t == QAccessible::Name) return n->role == NodeRole::Text ? QString() : name();
     if (t != QAccessible::Description) return {};
     if (n->role == NodeRole::Text && n->description.empty()) {
         // The line under the row says which puzzle it is ("Daily puzzle of 1 December") and the
@@ -578,7 +580,10 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::ObjectCreated));
                 break;
             case Kind::NameChanged:
-                raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                // The row has no name of its own: its words change as its text.
+                if (nodes_[i].role != NodeRole::Text) {
+                    raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                }
                 break;
             case Kind::DescriptionChanged:
                 raise(QAccessibleEvent(node, QAccessible::DescriptionChanged));
@@ -586,7 +591,7 @@ void WindowAccessible::refresh(bool announce) {
             case Kind::TextChanged:
                 raise(QAccessibleTextUpdateEvent(
                     node, 0, QString::fromStdString(before[*matches[event.index]].name),
-                    node->text(QAccessible::Name)));
+                    QString::fromStdString(nodes_[i].name)));
                 break;
             case Kind::CheckedChanged:
                 changed.checked = true;

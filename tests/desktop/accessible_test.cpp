@@ -149,7 +149,7 @@ TEST_F(AccessibleTest, ChildrenAreTheNodesWithRoleNameStatesAndScreenExtents) {
     const Expected expected[] = {{QAccessible::PushButton, "Skip puzzle", true, false},
                                  {QAccessible::PushButton, "History", true, false},
                                  {QAccessible::StaticText, "3 solved", false, false},
-                                 {QAccessible::EditableText, "4 2 7 1 equals 35", true, true}};
+                                 {QAccessible::EditableText, "", true, true}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         QAccessibleInterface* c = w->child(i);
@@ -623,6 +623,28 @@ TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLi
     EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr) << "a new object for each";
     ASSERT_EQ(status->childCount(), 1);
     EXPECT_EQ(status->child(0)->text(QAccessible::Name), "Link copied");
+}
+
+// The words a text update puts in, as a client that keeps the text is told them.
+std::vector<QString> inserted;
+
+void hear_text(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextUpdated) {
+        inserted.push_back(static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted());
+    }
+}
+
+TEST_F(AccessibleTest, TheRowsWordsAreItsTextNotAlsoItsName) {
+    refresh_accessibility(*window);
+    QAccessibleInterface* r = root()->child(3);
+    EXPECT_EQ(r->text(QAccessible::Name), "") << "a reader would say the words twice";
+    EXPECT_EQ(r->textInterface()->text(0, -1), "4 2 7 1 equals 35");
+    inserted.clear();
+    set_accessibility_sink(hear_text);
+    view.list[3].name = "4 2 minus 7 1 equals 35";
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    EXPECT_EQ(inserted, std::vector<QString>{"4 2 minus 7 1 equals 35"});
 }
 
 TEST_F(AccessibleTest, TheLineUnderTheRowDescribesIt) {
