@@ -20,9 +20,7 @@ class StatusAccessible final : public QAccessibleInterface {
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return window_.window(); }
     QAccessibleInterface* parent() const override { return &window_; }
-    QAccessibleInterface* child(int index) const override {
-        return index == 0 ? held() : nullptr;
-    }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? held() : nullptr; }
     int childCount() const override { return held() ? 1 : 0; }
     int indexOfChild(const QAccessibleInterface* child) const override {
         return child && child == held() ? 0 : -1;
@@ -88,7 +86,8 @@ void Announcer::say(const QString& text, void (*raise)(QAccessibleEvent&&)) {
     if (!status) return;
     const bool first = message_ == 0;
     // A new object for each sentence: a client that kept the last one's name cannot repeat it.
-    if (QAccessibleInterface* old = message_ ? QAccessible::accessibleInterface(message_) : nullptr) {
+    if (QAccessibleInterface* old =
+            message_ ? QAccessible::accessibleInterface(message_) : nullptr) {
         raise(QAccessibleEvent(old, QAccessible::ObjectDestroyed));
         status->hold(0);
         QAccessible::deleteAccessibleInterface(message_);

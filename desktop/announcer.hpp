@@ -8,10 +8,11 @@ class QAccessibleInterface;
 namespace tallyrow {
 
 // The window's status line for assistive technology: a status bar, last among the window's
-// children from the first thing said on, that holds the latest thing the game said as a notification. Each new sentence is a
-// new notification that comes to show, which is what screen readers speak at once wherever the
-// focus is (Orca speaks a notification on its "showing" change, and without "notification" in
-// front when it stands in a status bar); a reader's "read the status bar" repeats it.
+// children from the first thing said on, that holds the latest thing the game said as a
+// notification. Each new sentence is a new notification that comes to show, which is what screen
+// readers speak at once wherever the focus is (Orca speaks a notification on its "showing" change,
+// and without "notification" in front when it stands in a status bar); a reader's "read the status
+// bar" repeats it.
 class Announcer {
   public:
     // `window` is the window's accessible interface, which owns this and outlives it.

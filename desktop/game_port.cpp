@@ -93,7 +93,6 @@ void GamePort::activate(std::size_t index, double now) {
     heard([&] { view_->activate(index, now); });
 }
 
-
 std::optional<std::string> GamePort::take_announcement() {
     return std::exchange(announcement_, std::nullopt);
 }

@@ -417,9 +417,9 @@ void draw_row_focus(std::vector<Element>& out, const std::vector<PlacedSlot>& ta
     const float pad = std::max(0.22f * N, lay.gap);
     const Rect row{left, top, right - left, bottom - top};
     const float line = std::max(2.0f, 0.04f * N);
-    out.emplace_back(BoxElement{
-        Rect{row.x - pad, row.y - pad, row.w + 2 * pad, row.h + 2 * pad}, Color{theme.ink.rgb, 0.07f},
-        0.3f * N, line, Color{theme.ink.rgb, 0.55f}});
+    out.emplace_back(BoxElement{Rect{row.x - pad, row.y - pad, row.w + 2 * pad, row.h + 2 * pad},
+                                Color{theme.ink.rgb, 0.07f}, 0.3f * N, line,
+                                Color{theme.ink.rgb, 0.55f}});
 }
 
 }  // namespace

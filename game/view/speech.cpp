@@ -15,8 +15,8 @@ namespace {
 
 bool board_shown(const GameView& view) {
     const GameState& s = view.state();
-    return !s.settings_snapshot && !s.panel_open && !s.stats_open && !s.help_open &&
-           !s.menu_open && !view.shortcuts_shown();
+    return !s.settings_snapshot && !s.panel_open && !s.stats_open && !s.help_open && !s.menu_open &&
+           !view.shortcuts_shown();
 }
 
 std::string block_words(const Slot& slot) {
@@ -172,8 +172,9 @@ std::optional<std::string> speech_since(const SpeechMark& before, const GameView
             // block the caret now stands before.
             std::size_t caret = view.caret();
             if (caret < s.row.size()) {
-                const auto was = std::find_if(before.row.begin(), before.row.end(),
-                                              [&](const Slot& b) { return b.id == s.row[caret].id; });
+                const auto was =
+                    std::find_if(before.row.begin(), before.row.end(),
+                                 [&](const Slot& b) { return b.id == s.row[caret].id; });
                 caret = static_cast<std::size_t>(was - before.row.begin());
             }
             // TRANSLATORS: said after Ctrl+Z: the move taken back, as in "minus between 2 and 7".
@@ -191,10 +192,9 @@ std::optional<std::string> speech_since(const SpeechMark& before, const GameView
     }
     if (!same_puzzle) {
         // Left unsolved: filed as skipped, with the time it was begun.
-        const bool skipped = before.phase == Phase::Playing && !s.history.empty() &&
-                             s.history.back().is_skipped() &&
-                             s.history.back().started == before.started &&
-                             s.history.back().puzzle == before.puzzle;
+        const bool skipped =
+            before.phase == Phase::Playing && !s.history.empty() && s.history.back().is_skipped() &&
+            s.history.back().started == before.started && s.history.back().puzzle == before.puzzle;
         if (skipped) join(said, tr("skipped"));
         // TRANSLATORS: said when a puzzle left unsolved ends the streak of solves in a row.
         if (before.streak > 0 && s.stats.streak == 0) join(said, tr("streak lost"));

@@ -124,7 +124,8 @@ TEST_F(SpeechTest, ASolveAgainstATimeToBeatSaysTheResultAndAStreakItsLength) {
     said(U'-');
     said(Key::Right);
     wall.advance(50);
-    EXPECT_EQ(said(U'*'), "times between 7 and 1, solved in 0:50, not faster than 0:42, streak of 3");
+    EXPECT_EQ(said(U'*'),
+              "times between 7 and 1, solved in 0:50, not faster than 0:42, streak of 3");
 }
 
 TEST_F(SpeechTest, ShareSaysTheCopyNoticeEachTime) {
