@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QRectF>
 
+#include "desktop/announcer.hpp"
 #include "desktop/window.hpp"
 #include "game/view/nodes.hpp"
 
@@ -153,7 +154,10 @@ class WindowAccessible final : public QAccessibleObject {
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(qApp);
     }
-    int childCount() const override { return static_cast<int>(top_.size()); }
+    // The screen's nodes, then the status line that says what an input changed (once it has).
+    int childCount() const override {
+        return static_cast<int>(top_.size()) + (announcer_.status() ? 1 : 0);
+    }
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* focusChild() const override;
@@ -164,6 +168,8 @@ class WindowAccessible final : public QAccessibleObject {
 
     // Reads the screen's nodes afresh; with `announce`, tells clients what changed.
     void refresh(bool announce);
+    // Says what the latest input changed, if the game has something to say.
+    void say_news();
     // Logical window rectangle to screen pixels, and back.
     QRect on_screen(const Rect& r) const;
     QPointF logical(const QPoint& p) const;
@@ -186,6 +192,7 @@ class WindowAccessible final : public QAccessibleObject {
     std::vector<std::vector<std::size_t>> kids_;
     std::optional<std::size_t> caret_;
     mutable std::vector<QAccessible::Id> ids_;  // by node; 0: not asked for yet
+    Announcer announcer_{*this};
 };
 
 int position_in(const std::vector<std::size_t>& list, std::size_t index) {
@@ -264,9 +271,20 @@ QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::rel
 QString NodeAccessible::text(QAccessible::Text t) const {
     const Node* n = node();
     if (!n) return {};
-    if (t == QAccessible::Name) return name();
-    if (t == QAccessible::Description) return QString::fromStdString(n->description);
-    return {};
+    // The row's words are its text, read with the caret in it; a name repeating them would be
+    // said before them, twice on every focus.
+    if (t == QAccessible::Name) return n->role == NodeRole::Text ? QString() : name();
+    if (t != QAccessible::Description) return {};
+    if (n->role == NodeRole::Text && n->description.empty()) {
+        // The line under the row says which puzzle it is ("Daily puzzle of 1 December") and the
+        // time to beat: it describes the row, and a reader says it with the row.
+        for (const Node& other : root_.nodes()) {
+            if (other.role == NodeRole::Label && other.id == "line") {
+                return QString::fromStdString(other.name);
+            }
+        }
+    }
+    return QString::fromStdString(n->description);
 }
 
 QRect NodeAccessible::rect() const {
@@ -300,6 +318,8 @@ QAccessible::State NodeAccessible::state() const {
     }
     s.disabled = n->dimmed;
     s.readOnly = n->role == NodeRole::Label;
+    // The row takes operators typed into it while it is played: a text field, not read-only text.
+    s.editable = n->role == NodeRole::Text && !n->pressable;
     s.modal = n->role == NodeRole::Dialog;
     // A list row scrolled out of the panel is still in the list, but not on the screen.
     QRectF shown(QPointF(), root_.game_window() ? root_.game_window()->size() : QSize());
@@ -399,11 +419,13 @@ QAccessibleInterface* WindowAccessible::object_for(std::size_t index) const {
 }
 
 QAccessibleInterface* WindowAccessible::child(int index) const {
+    if (index == static_cast<int>(top_.size())) return announcer_.status();
     if (index < 0 || static_cast<std::size_t>(index) >= top_.size()) return nullptr;
     return object_for(top_[static_cast<std::size_t>(index)]);
 }
 
 int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child && child == announcer_.status()) return static_cast<int>(top_.size());
     const auto* node = dynamic_cast<const NodeAccessible*>(child);
     if (!node || &node->root() != this) return -1;
     return position_in(top_, node->index());
@@ -558,7 +580,10 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::ObjectCreated));
                 break;
             case Kind::NameChanged:
-                raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                // The row has no name of its own: its words change as its text.
+                if (nodes_[i].role != NodeRole::Text) {
+                    raise(QAccessibleEvent(node, QAccessible::NameChanged));
+                }
                 break;
             case Kind::DescriptionChanged:
                 raise(QAccessibleEvent(node, QAccessible::DescriptionChanged));
@@ -566,7 +591,7 @@ void WindowAccessible::refresh(bool announce) {
             case Kind::TextChanged:
                 raise(QAccessibleTextUpdateEvent(
                     node, 0, QString::fromStdString(before[*matches[event.index]].name),
-                    node->text(QAccessible::Name)));
+                    QString::fromStdString(nodes_[i].name)));
                 break;
             case Kind::CheckedChanged:
                 changed.checked = true;
@@ -589,6 +614,14 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleTextCursorEvent(node, static_cast<int>(caret_.value_or(0))));
                 break;
         }
+    }
+}
+
+void WindowAccessible::say_news() {
+    GameWindow* w = game_window();
+    if (!w) return;
+    if (const std::optional<std::string> said = w->view().take_announcement()) {
+        announcer_.say(QString::fromStdString(*said), raise);
     }
 }
 
@@ -619,6 +652,17 @@ void refresh_accessibility(GameWindow& window) {
     if (auto* root =
             dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window))) {
         root->refresh(true);
+        root->say_news();
+    }
+}
+
+void tell_focus(GameWindow& window) {
+    if (!QAccessible::isActive()) return;
+    auto* root = dynamic_cast<WindowAccessible*>(QAccessible::queryAccessibleInterface(&window));
+    if (!root) return;
+    root->refresh(true);
+    if (QAccessibleInterface* focused = root->focusChild()) {
+        raise(QAccessibleEvent(focused, QAccessible::Focus));
     }
 }
 

@@ -24,6 +24,10 @@ void sync_accessibility(GameWindow& window);
 // The same whether or not anyone listens, for a window whose accessible interface exists.
 void refresh_accessibility(GameWindow& window);
 
+// Tells a listening screen reader where the focus is, as a window that comes to the front does:
+// it reads the window, then the focused control in it.
+void tell_focus(GameWindow& window);
+
 // The nodes that are objects for assistive technology, in reading order: all but the rows of a
 // list that are out of sight (with what they hold), though the focus is always one.
 std::vector<std::size_t> nodes_in_sight(const std::vector<Node>& nodes);

@@ -5,7 +5,10 @@
 #include <span>
 #include <utility>
 
+#include <QAccessible>
+
 #include "desktop/log.hpp"
+#include "game/view/speech.hpp"
 
 namespace tallyrow {
 
@@ -27,12 +30,34 @@ GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& the
       view_(
           std::make_unique<GameView>(std::move(host), std::move(state), theme, *wall_, measure_)) {}
 
+template <class Input>
+void GamePort::heard(Input&& input) {
+    // Nobody to tell: the input alone.
+    if (!QAccessible::isActive()) {
+        input();
+        return;
+    }
+    // A drag is told of once, at its drop, from the game as its press found it.
+    SpeechMark before = drag_mark_ ? std::move(*drag_mark_) : speech_mark(*view_);
+    drag_mark_.reset();
+    input();
+    if (view_->state().drag) {
+        drag_mark_ = std::move(before);
+        return;
+    }
+    if (std::optional<std::string> said = speech_since(before, *view_)) {
+        announcement_ = std::move(said);
+    }
+}
+
 Frame GamePort::draw(float width, float height, double now) {
     Frame frame = view_->draw(width, height, now);
     // The notice's comings and goings in the log, where a test or a bug report can see them.
     if (auto problem = view_->save_problem(); problem != shown_problem_) {
         if (problem) {
             game_logger()->debug("save notice shown: {}", *problem);
+            // A screen reader hears the notice once, when it comes.
+            if (QAccessible::isActive()) announcement_ = *problem;
         } else {
             game_logger()->debug("save notice gone");
         }
@@ -42,16 +67,17 @@ Frame GamePort::draw(float width, float height, double now) {
 }
 
 void GamePort::press(Point p, double now) {
-    view_->press(p, now);
+    heard([&] { view_->press(p, now); });
 }
 void GamePort::move(Point p, double now) {
     view_->move(p, now);
 }
 void GamePort::release(Point p, double now) {
-    view_->release(p, now);
+    heard([&] { view_->release(p, now); });
 }
 void GamePort::cancel(double now) {
     view_->cancel(now);
+    drag_mark_.reset();
 }
 
 void GamePort::wheel(Point p, float delta, WheelUnit unit, double now) {
@@ -59,7 +85,9 @@ void GamePort::wheel(Point p, float delta, WheelUnit unit, double now) {
 }
 
 KeyResult GamePort::key(const KeyPress& press, double now) {
-    return view_->key(press, now);
+    KeyResult result = KeyResult::Ignored;
+    heard([&] { result = view_->key(press, now); });
+    return result;
 }
 
 bool GamePort::open_link(const std::string& link, double now) {
@@ -75,7 +103,11 @@ std::vector<Node> GamePort::nodes() {
 }
 
 void GamePort::activate(std::size_t index, double now) {
-    view_->activate(index, now);
+    heard([&] { view_->activate(index, now); });
+}
+
+std::optional<std::string> GamePort::take_announcement() {
+    return std::exchange(announcement_, std::nullopt);
 }
 
 void GamePort::focus_node(std::size_t index) {

@@ -8,6 +8,7 @@
 #include "desktop/viewport.hpp"
 #include "game/state/clock.hpp"
 #include "game/store/host.hpp"
+#include "game/view/speech.hpp"
 #include "game/view/view.hpp"
 
 namespace tallyrow {
@@ -46,12 +47,19 @@ class GamePort final : public ViewPort {
     void focus_node(std::size_t index) override;
     std::optional<std::size_t> caret_offset() override;
     void set_caret_offset(std::size_t offset, double now) override;
+    std::optional<std::string> take_announcement() override;
 
   private:
+    // Runs one input; while assistive technology listens, keeps what it changed to be said.
+    template <class Input>
+    void heard(Input&& input);
+
     std::unique_ptr<Clock> wall_;
     FontTextMeasure measure_;
     std::unique_ptr<GameView> view_;
     std::optional<std::string> shown_problem_;  // the save notice of the latest frame
+    std::optional<std::string> announcement_;
+    std::optional<SpeechMark> drag_mark_;  // the game as the press that began a drag found it
 };
 
 }  // namespace tallyrow

@@ -64,6 +64,8 @@ class ViewPort {
     virtual std::optional<std::size_t> caret_offset() { return std::nullopt; }
     // Moves the caret to the gap at or nearest before that character offset of the row's text.
     virtual void set_caret_offset(std::size_t /*offset*/, double /*now*/) {}
+    // What the latest input changed, in one sentence for a screen reader to say, once.
+    virtual std::optional<std::string> take_announcement() { return std::nullopt; }
 };
 
 }  // namespace tallyrow

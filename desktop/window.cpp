@@ -287,6 +287,10 @@ bool GameWindow::event(QEvent* event) {
         case QEvent::Leave:        // a leave while held means the pointer grab is gone
             cancel_pointer();
             break;
+        case QEvent::FocusIn:
+            // Once the window is told active, as a reader hears: then where the focus is in it.
+            QTimer::singleShot(0, this, [this] { tell_focus(*this); });
+            break;
         default:
             break;
     }

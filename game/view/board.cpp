@@ -398,6 +398,29 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
                LabelStyle{size, 500, theme.ink, theme.label_opacity(0.6f)}, scene.measure);
 }
 
+// A focused row is a text field with the focus: a tinted well with an outline around its
+// blocks, where the caret stands, so that it looks unlike a row whose focus is on the tray.
+void draw_row_focus(std::vector<Element>& out, const std::vector<PlacedSlot>& targets,
+                    const Layout& lay, const Theme& theme) {
+    const float N = lay.block;
+    float left = lay.width / 2 - N / 2, top = lay.row_y, right = left + N, bottom = top + N;
+    bool any = false;
+    for (const PlacedSlot& p : targets) {
+        if (p.in_tray) continue;
+        left = any ? std::min(left, p.at.x) : p.at.x;
+        top = any ? std::min(top, p.at.y) : p.at.y;
+        right = any ? std::max(right, p.at.x + N) : p.at.x + N;
+        bottom = any ? std::max(bottom, p.at.y + N) : p.at.y + N;
+        any = true;
+    }
+    const float pad = std::max(0.22f * N, lay.gap);
+    const Rect row{left, top, right - left, bottom - top};
+    const float line = std::max(2.0f, 0.04f * N);
+    out.emplace_back(BoxElement{Rect{row.x - pad, row.y - pad, row.w + 2 * pad, row.h + 2 * pad},
+                                Color{theme.ink.rgb, 0.07f}, 0.3f * N, line,
+                                Color{theme.ink.rgb, 0.55f}});
+}
+
 }  // namespace
 
 bool draw_board(std::vector<Element>& out, const BoardScene& scene, BlockMotion& motion,
@@ -431,8 +454,11 @@ bool draw_board(std::vector<Element>& out, const BoardScene& scene, BlockMotion&
         }
     }
 
+    const std::vector<PlacedSlot> targets = block_targets(state, lay);
+    if (scene.row_focused) draw_row_focus(out, targets, lay, theme);
+
     std::optional<std::pair<Point, Token>> dragged;
-    for (const PlacedSlot& placed : block_targets(state, lay)) {
+    for (const PlacedSlot& placed : targets) {
         const bool is_dragged = state.drag && state.drag->slot_id == placed.slot.id;
         const Point at = motion.step(placed.slot.id, placed.at, is_dragged, scene.factor, moving);
         if (is_dragged) {

@@ -91,8 +91,9 @@ struct BoardScene {
     const Layout& layout;
     const Theme& theme;
     const TextMeasure& measure;
-    float factor = 0;  // block-animation factor of this frame
-    double idle = 0;   // seconds since the last pointer press
+    float factor = 0;          // block-animation factor of this frame
+    double idle = 0;           // seconds since the last pointer press
+    bool row_focused = false;  // the keyboard's focus is shown on the row
 };
 
 // How long the player may sit still before the hint waves at them.

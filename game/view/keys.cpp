@@ -470,11 +470,15 @@ bool GameView::perform(const MoveStep& step, double now) {
 }
 
 bool GameView::undo(double now) {
-    return step_through(undo_, redo_, true, now);
+    const bool done = step_through(undo_, redo_, true, now);
+    undos_made_ += done ? 1 : 0;
+    return done;
 }
 
 bool GameView::redo(double now) {
-    return step_through(redo_, undo_, false, now);
+    const bool done = step_through(redo_, undo_, false, now);
+    redos_made_ += done ? 1 : 0;
+    return done;
 }
 
 // Takes the latest step off `from`, makes it (backwards for an undo) and keeps it on `to`.

@@ -100,7 +100,9 @@ Frame GameView::draw(float width, float height, double now) {
         case Screen::Board: {
             draw_board_header(out, state_, layout, theme_);
             draw_status_texts(out, state_, layout, theme_);
-            const BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_};
+            BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_};
+            scene.row_focused = focus_shown_ && !shortcuts_open_ && focus_key_ &&
+                                focus_key_->role == NodeRole::Text;
             if (draw_board(out, scene, motion_, wake_)) animate = true;
             break;
         }

@@ -85,6 +85,11 @@ class GameView {
     // The keyboard shortcuts overlay stands over the screen (Ctrl+?; Escape closes it).
     bool shortcuts_shown() const { return shortcuts_open_; }
     bool can_redo() const { return !redo_.empty(); }
+    // How many undos and redos were made, to tell one from a move that looks the same.
+    std::size_t undos_made() const { return undos_made_; }
+    std::size_t redos_made() const { return redos_made_; }
+    // Until when the copy notice shows: a new deadline is a new notice.
+    std::optional<double> notice_until() const { return notice_until_; }
 
     // Text for the clipboard, handed over once.
     std::optional<std::string> take_clipboard_text();
@@ -206,6 +211,8 @@ class GameView {
     std::vector<MoveStep> undo_;
     std::vector<MoveStep> redo_;
     bool replaying_ = false;  // an undo or redo is being made: not a new step
+    std::size_t undos_made_ = 0;
+    std::size_t redos_made_ = 0;
 };
 
 }  // namespace tallyrow

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the screen-reader test: the real game under its own X server (Xvfb), its own session bus
 # (dbus-run-session) and the desktop's accessibility bus (at-spi2-core), read and driven by an
-# AT-SPI client (Debian's pyatspi, which belongs to /usr/bin/python3).
+# AT-SPI client (Debian's pyatspi, which belongs to /usr/bin/python3), or with `orca_speech.py`
+# listened to by Debian's screen reader, Orca.
 #
-#   tests/a11y/run.sh PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY
+#   tests/a11y/run.sh PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY [screen_reader.py|orca_speech.py]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,6 +12,10 @@ game="${1:?usage: $0 PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY}"
 write_history="${2:?usage: $0 PATH-TO-TALLYROW PATH-TO-WRITE-HISTORY}"
 [ -x "$game" ] || { echo "a11y: no program at $game" >&2; exit 1; }
 [ -x "$write_history" ] || { echo "a11y: no program at $write_history" >&2; exit 1; }
+client="${3:-screen_reader.py}"
+[ -f "$here/$client" ] || { echo "a11y: no client $here/$client" >&2; exit 1; }
+[ "$client" != orca_speech.py ] || command -v orca >/dev/null \
+  || { echo "a11y: orca missing (scripts/setup --test installs it)" >&2; exit 1; }
 for tool in Xvfb dbus-run-session xdotool /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "a11y: $tool missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -50,7 +55,7 @@ export TALLYROW="$game"
 for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 xdotool getdisplaygeometry >/dev/null || { echo "a11y: $DISPLAY takes no clients" >&2; exit 1; }
 status=0
-dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" || status=$?
+dbus-run-session -- /usr/bin/python3 "$here/$client" || status=$?
 if [ "$status" -ne 0 ]; then
   kill -0 "$xvfb_pid" 2>/dev/null || echo "a11y: the X server $DISPLAY had ended" >&2
   echo "a11y: X server log:" >&2

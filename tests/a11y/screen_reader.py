@@ -60,9 +60,11 @@ def session_bus_has(name):
 
 
 class Heard:
-    """The events a screen reader listens for, as they arrive: (type, source name, detail)."""
+    """The events a screen reader listens for, as they arrive: (type, source name or the text
+    changed, detail)."""
 
     TYPES = ["focus:", "object:state-changed:focused", "object:property-change:accessible-name",
+             "object:text-changed",
              "object:children-changed", "object:text-caret-moved"]
 
     def __init__(self):
@@ -75,6 +77,8 @@ class Heard:
             name = event.source.name if event.source is not None else ""
         except GLib.Error:
             name = ""
+        if event.type.startswith("object:text-changed"):
+            name = event.any_data if isinstance(event.any_data, str) else ""  # the text changed
         self.events.append((event.type, name, event.detail1))
         # What a child came or went: its role and name, read while it is there.
         if event.type.startswith("object:children-changed"):
@@ -341,8 +345,8 @@ def run(game):
     game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "times"))
     solved = poll("the row to read solved", lambda: "solved" in (game.row_text() or "")
                   and game.row_text())
-    game.heard.wait("the row's new name", lambda t, n, d:
-                    t == "object:property-change:accessible-name" and "solved" in n)
+    game.heard.wait("the row's new words", lambda t, n, d:
+                    t.startswith("object:text-changed:insert") and "solved" in n)
     check(solved.startswith("4 2 minus 7 times 1 equals 35"), f"the solved row reads {solved!r}")
     print("solved:", solved)
     poll("the next-puzzle button", lambda: game.find(pyatspi.ROLE_PUSH_BUTTON, "Next puzzle"))

@@ -139,7 +139,7 @@ TEST_F(AccessibleScreensTest, BoardReadsAsHeaderTrayRowAndStatus) {
                                         {Button, "divided by"},
                                         {Button, "plus"},
                                         {Button, "minus"},
-                                        {Text, "4 2 7 1 equals 35"},
+                                        {Text, ""},
                                         {Label, "time to beat 0:42"}};
     EXPECT_EQ(seen(), expected);
     EXPECT_EQ(root()->role(), QAccessible::Window);
@@ -251,7 +251,7 @@ TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
     draw();
     EXPECT_EQ(text->cursorPosition(), 4) << "at the 7, the block after the caret";
     press(Button, "minus");
-    EXPECT_EQ(line->text(QAccessible::Name), "4 2 minus 7 1 equals 35");
+    EXPECT_EQ(text->text(0, -1), "4 2 minus 7 1 equals 35");
     EXPECT_EQ(text->cursorPosition(), 10) << "at the 7 after the operator placed";
     text->setCursorPosition(12);  // on the 1: the gap before it
     draw();
@@ -259,7 +259,7 @@ TEST_F(AccessibleScreensTest, TrayButtonsAndTheCaretSolveTheLinkedPuzzle) {
     press(Button, "times");
 
     EXPECT_EQ(row(), line) << "the row stays the same object";
-    EXPECT_EQ(line->text(QAccessible::Name), "4 2 minus 7 times 1 equals 35, solved");
+    EXPECT_EQ(text->text(0, -1), "4 2 minus 7 times 1 equals 35, solved");
     EXPECT_EQ(game->view().state().phase, Phase::Solved);
     EXPECT_EQ(find(Button, "Skip puzzle"), nullptr);
     ASSERT_NE(find(Button, "Next puzzle"), nullptr);
@@ -308,7 +308,7 @@ TEST_F(AccessibleScreensTest, CaretOffsetsNameTheBlockAfterTheCaret) {
     text->setCursorPosition(1);
     draw();
     press(Button, "divided by");
-    EXPECT_EQ(row()->text(QAccessible::Name), "4 divided by 2 7 1 equals 35");
+    EXPECT_EQ(text->text(0, -1), "4 divided by 2 7 1 equals 35");
     EXPECT_EQ(text->cursorPosition(), 13) << "at the 2 after the two words of one operator";
     text->setCursorPosition(5);  // inside "divided": the gap before it
     draw();

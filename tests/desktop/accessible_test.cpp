@@ -45,8 +45,12 @@ class ListedView final : public ViewPort {
     void focus_node(std::size_t index) override { focused.push_back(index); }
     std::optional<std::size_t> caret_offset() override { return caret; }
     void set_caret_offset(std::size_t offset, double) override { caret = offset; }
+    std::optional<std::string> take_announcement() override {
+        return std::exchange(announcement, std::nullopt);
+    }
 
     std::vector<Node> list;
+    std::optional<std::string> announcement;
     std::vector<std::size_t> pressed;
     std::vector<std::size_t> focused;
     std::optional<std::size_t> caret;
@@ -145,7 +149,7 @@ TEST_F(AccessibleTest, ChildrenAreTheNodesWithRoleNameStatesAndScreenExtents) {
     const Expected expected[] = {{QAccessible::PushButton, "Skip puzzle", true, false},
                                  {QAccessible::PushButton, "History", true, false},
                                  {QAccessible::StaticText, "3 solved", false, false},
-                                 {QAccessible::EditableText, "4 2 7 1 equals 35", true, true}};
+                                 {QAccessible::EditableText, "", true, true}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         QAccessibleInterface* c = w->child(i);
@@ -584,6 +588,73 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
         {QAccessible::ObjectCreated, "History"},
         {QAccessible::Focus, "All"}};
     EXPECT_EQ(heard, expected);
+}
+
+TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLine) {
+    refresh_accessibility(*window);
+    ASSERT_EQ(root()->childCount(), 4) << "no status line before anything is said";
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.announcement = "minus between 2 and 7";
+    refresh_accessibility(*window);
+    std::vector<std::pair<QAccessible::Event, std::string>> expected = {
+        {QAccessible::ObjectCreated, ""}, {QAccessible::ObjectShow, "minus between 2 and 7"}};
+    EXPECT_EQ(heard, expected);
+    ASSERT_EQ(root()->childCount(), 5);
+    QAccessibleInterface* status = root()->child(4);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->parent(), root());
+    EXPECT_EQ(root()->indexOfChild(status), 4);
+    ASSERT_EQ(status->childCount(), 1);
+    QAccessibleInterface* said = status->child(0);
+    EXPECT_EQ(said->role(), QAccessible::Notification);
+    EXPECT_EQ(said->parent(), status);
+    const QAccessible::Id first = QAccessible::uniqueId(said);
+
+    heard.clear();
+    view.announcement = "Link copied";
+    refresh_accessibility(*window);
+    refresh_accessibility(*window);  // nothing new: nothing said
+    set_accessibility_sink(nullptr);
+    expected = {{QAccessible::ObjectDestroyed, "minus between 2 and 7"},
+                {QAccessible::ObjectCreated, "Link copied"},
+                {QAccessible::ObjectShow, "Link copied"}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr) << "a new object for each";
+    ASSERT_EQ(status->childCount(), 1);
+    EXPECT_EQ(status->child(0)->text(QAccessible::Name), "Link copied");
+}
+
+// The words a text update puts in, as a client that keeps the text is told them.
+std::vector<QString> inserted;
+
+void hear_text(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TextUpdated) {
+        inserted.push_back(static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted());
+    }
+}
+
+TEST_F(AccessibleTest, TheRowsWordsAreItsTextNotAlsoItsName) {
+    refresh_accessibility(*window);
+    QAccessibleInterface* r = root()->child(3);
+    EXPECT_EQ(r->text(QAccessible::Name), "") << "a reader would say the words twice";
+    EXPECT_EQ(r->textInterface()->text(0, -1), "4 2 7 1 equals 35");
+    inserted.clear();
+    set_accessibility_sink(hear_text);
+    view.list[3].name = "4 2 minus 7 1 equals 35";
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    EXPECT_EQ(inserted, std::vector<QString>{"4 2 minus 7 1 equals 35"});
+}
+
+TEST_F(AccessibleTest, TheLineUnderTheRowDescribesIt) {
+    Node line = label("Daily puzzle of 1 December, time to beat 0:42", {20, 270, 260, 20});
+    line.id = "line";
+    view.list.push_back(line);
+    refresh_accessibility(*window);
+    EXPECT_EQ(root()->child(3)->text(QAccessible::Description),
+              "Daily puzzle of 1 December, time to beat 0:42");
+    EXPECT_EQ(root()->child(2)->text(QAccessible::Description), "") << "only the row";
 }
 
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {

@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""What a blind player hears: Debian's own screen reader, Orca, reads the running game while real
+keys play it, and every key is checked against what Orca says next.
+
+Orca runs with no speech synthesiser: its debug log records each utterance it would speak as a
+"SPEECH OUTPUT: '…'" line, and that log is the record this test reads. Runs inside a private
+session bus with DISPLAY on a private X server (tests/a11y/run.sh sets that up); TALLYROW names
+the program. Every wait reads the log until a deadline; nothing is timed by sleeping.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+LINK = "https://tallyrow.github.io/#NDI3MT0zNX40Mg"  # 4 2 7 1 = 35, to beat in 0:42
+START = 90.0  # seconds for Orca and the game to come up on a loaded machine
+DEADLINE = 20.0  # seconds for what a key makes Orca say
+
+
+class Failure(Exception):
+    pass
+
+
+def session_bus_has(name):
+    out = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+        capture_output=True, text=True, timeout=10)
+    return "boolean true" in out.stdout
+
+
+def wait_until(what, probe, timeout):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+# "SPEECH OUTPUT: 'what is said'", then the voice and its settings: "{'established': False}".
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=[\w-]+)? ?(?:\{[^{}]*\})?\s*$")
+
+
+class Orca:
+    """Orca on the session's accessibility bus, its speech read from its debug log."""
+
+    def __init__(self, work):
+        prefs = os.path.join(work, "orca")
+        os.makedirs(prefs)
+        # No synthesiser (an empty speech factory), so nothing is sent to a sound card, and no
+        # echo of the keys typed: what is heard is what the game makes Orca say.
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+            json.dump({"general": {"speechServerFactory": "", "enableKeyEcho": False},
+                       "pronunciations": {}, "keybindings": {},
+                       "profiles": {"default": {"profile": ["Default", "default"]}}}, f)
+        # Orca's own hook for a user's code, run as it loads the settings: its debug log is
+        # written a block at a time, and here it is the record read while Orca speaks.
+        with open(os.path.join(prefs, "orca-customizations.py"), "w") as f:
+            f.write("from orca import debug\n"
+                    "if debug.debugFile:\n"
+                    "    debug.debugFile.reconfigure(line_buffering=True)\n")
+        self.log = os.path.join(work, "orca.log")
+        self.output = open(os.path.join(work, "orca.out"), "w")
+        self.process = subprocess.Popen(["orca", "--user-prefs", prefs, "--debug-file", self.log],
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.seen = 0  # utterances already looked at
+
+    def said(self):
+        """Every utterance so far, in order, without the full stop Orca ends a pause with."""
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return [m.group(1).removesuffix(".") for m in map(SPOKEN.search, f) if m]
+        except FileNotFoundError:
+            return []
+
+    def mark(self):
+        self.seen = len(self.said())
+
+    def wait_for(self, what, pattern, timeout=DEADLINE):
+        """Waits for an utterance since the mark that matches `pattern`, and returns it."""
+        wanted = re.compile(pattern)
+
+        def probe():
+            if self.process.poll() is not None:
+                raise Failure(f"Orca ended with status {self.process.returncode}")
+            return next((s for s in self.said()[self.seen:] if wanted.search(s)), None)
+        try:
+            return wait_until(what, probe, timeout)
+        except Failure:
+            heard = self.said()[self.seen:]
+            raise Failure(f"Orca did not say {what} ({pattern!r}); it said {heard}")
+
+    def wait_for_log(self, what, text, timeout):
+        """Waits for a line of the debug log that holds `text`."""
+        def probe():
+            try:
+                with open(self.log, encoding="utf-8", errors="replace") as f:
+                    return any(text in line for line in f)
+            except FileNotFoundError:
+                return False
+        wait_until(what, probe, timeout)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+
+
+def activate(orca, window):
+    """The window takes the keyboard focus, and Orca reads its focused row. Without a window
+    manager the window is active from the moment it shows, perhaps before the game's
+    accessibility bridge hears that Orca listens: then the focus goes to the root window and back
+    until Orca has read the row. What it said since the game started counts."""
+    info = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True,
+                          timeout=DEADLINE).stdout
+    root = re.search(r"Window id: (0x[0-9a-f]+)", info)
+    for attempt in range(5):
+        try:
+            return orca.wait_for("the game's row", r"4 2 7 1 equals 35", DEADLINE / 2)
+        except Failure:
+            if attempt == 4:
+                raise
+        if root:
+            subprocess.run(["xdotool", "windowfocus", root.group(1)], check=False,
+                           timeout=DEADLINE)
+        keys(window)
+
+
+def keys(window, *names):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=DEADLINE)
+    if names:
+        subprocess.run(["xdotool", "key", "--delay", "30", *names], check=True, timeout=DEADLINE)
+
+
+# The game played by keys, and what each key must make Orca say: (keys, what, pattern).
+ROW = r"(\d )+\d equals (minus )?\d+"
+PLAY = [
+    # The caret goes to the gap between 2 and 7, and "-" puts a minus there.
+    (["Right", "Right"], "the block after the caret", r"^7$"),
+    (["minus"], "the minus placed", r"^minus between 2 and 7$"),
+    (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$"),
+    (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$"),
+    (["Right"], "the caret on the 1", r"^1$"),
+    # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
+    (["shift+Tab"], "the focused tray button", r"^minus push button"),
+    (["Left", "Left", "Left"], "the first tray button", r"^times push button"),
+    (["Return"], "the times placed, the solve and the result against the time to beat",
+     r"^times between 7 and 1, solved in 0:\d\d, faster than 0:42$"),
+    (["n"], "the next puzzle", r"^" + ROW + "$"),
+    (["ctrl+n"], "the skip, the lost streak and the puzzle after it",
+     r"^skipped, streak lost, " + ROW + "$"),
+    (["s"], "the copy notice", r"^Link copied$"),
+    (["h"], "the history panel and its focused tab", r"All.*page tab"),
+    (["Escape"], "the board's row again", ROW),
+    # Help opens from the menu: its panel, its text, then its focused Close button.
+    (["question"], "the help panel's focused button", r"^Close push button"),
+    (["Escape"], "the menu it opened from", r"^Play push button"),
+]
+
+
+def open_settings(orca, window):
+    """From the menu's first button, Down reaches Settings; in the panel the focus starts on the
+    first operator, and five Tabs (the four operators, "Fewer digits") reach "More digits"."""
+    for names, what, pattern in [(["Down"], "the Settings button", r"^Settings push button"),
+                                 (["Return"], "the settings panel", r"^Settings panel"),
+                                 (["Tab"] * 5, "the More digits button",
+                                  r"^More digits push button")]:
+        orca.mark()
+        keys(window, *names)
+        print(f"{' '.join(names)[:16]:>16}: {orca.wait_for(what, pattern)}")
+
+
+def run(orca, window):
+    for names, what, pattern in PLAY:
+        orca.mark()
+        keys(window, *names)
+        heard = orca.wait_for(what, pattern)
+        print(f"{' '.join(names):>16}: {heard}")
+
+    open_settings(orca, window)
+    orca.mark()
+    keys(window, "Return")
+    heard = orca.wait_for("the new number of digits", r"^\d+ digits$")
+    print(f"{'Return':>16}: {heard}")
+    orca.mark()
+    keys(window, "Escape")
+    heard = orca.wait_for("the menu after the settings", r"^Settings push button")
+    print(f"{'Escape':>16}: {heard}")
+
+
+def main():
+    game_path = os.environ["TALLYROW"]
+    work = tempfile.mkdtemp(prefix="orca-", dir=os.environ.get("XDG_RUNTIME_DIR"))
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    orca = None
+    game = None
+    try:
+        wait_until("the accessibility bus", lambda: session_bus_has("org.a11y.Bus"), START)
+        orca = Orca(work)
+        orca.wait_for("that it is on", r"^Screen reader on$", START)
+        orca.mark()
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        game = subprocess.Popen([game_path, LINK], env=env)
+        window = subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(game.pid)],
+            check=True, capture_output=True, text=True, timeout=START).stdout.split()[0]
+        orca.wait_for_log("the game on the accessibility bus", "[application | Tallyrow]", START)
+        activate(orca, window)
+        run(orca, window)
+        print("orca test passed")
+        return 0
+    except (Failure, subprocess.SubprocessError) as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if game is not None:
+            game.terminate()
+            try:
+                game.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                game.kill()
+        if orca is not None:
+            orca.stop()
+            # ORCA_LOG_COPY names a file to keep Orca's whole log in, for a look at what it did.
+            if os.environ.get("ORCA_LOG_COPY"):
+                subprocess.run(["cp", orca.log, os.environ["ORCA_LOG_COPY"]], check=False)
+        launcher.terminate()
+        launcher.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
