@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/ratio.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/label.hpp"
-#include "game/view/panels/stats_layout.hpp"
 #include "game/view/shapes.hpp"
 
 namespace tallyrow {
@@ -340,7 +340,7 @@ std::vector<LabelRun> information_runs(const GameState& state) {
         runs.push_back(LabelRun::of_text(*day));
     }
     if (state.challenge) {
-        runs.push_back(LabelRun::of_icon(9));
+        runs.push_back(LabelRun::of_icon(DOT_ICON));
         runs.push_back(LabelRun::of_text(time_text(*state.challenge)));
     }
     return runs;
@@ -351,13 +351,14 @@ std::vector<LabelRun> solved_runs(const GameState& state) {
     if (state.challenge && state.taken) {
         const double seconds = std::round(std::max(*state.taken, 0.0));
         runs.push_back(LabelRun::of_text(time_text(seconds)));
-        runs.push_back(LabelRun::of_icon(seconds < static_cast<double>(*state.challenge) ? 0 : 1));
+        runs.push_back(LabelRun::of_icon(
+            seconds < static_cast<double>(*state.challenge) ? LESS_ICON : AT_LEAST_ICON));
         runs.push_back(LabelRun::of_text(time_text(*state.challenge)));
     } else if (state.taken && *state.taken >= 2.0) {
-        runs.push_back(LabelRun::of_icon(4));
+        runs.push_back(LabelRun::of_icon(CHECK_ICON));
         runs.push_back(LabelRun::of_text(time_text(*state.taken)));
     } else {
-        runs.push_back(LabelRun::of_icon(4));
+        runs.push_back(LabelRun::of_icon(CHECK_ICON));
     }
     return runs;
 }
@@ -375,7 +376,7 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
         const std::vector<LabelRun> runs = solved_runs(state);
         draw_label(out, Rect{0, lay.tray_y + (N - 1.2f * F) / 2, W, 1.2f * F}, runs,
                    LabelStyle{F, 700, theme.solved, 1}, scene.measure);
-        const LabelRun arrow[] = {LabelRun::of_icon(3)};
+        const LabelRun arrow[] = {LabelRun::of_icon(ARROW_ICON)};
         draw_label(out, info, arrow, secondary, scene.measure);
         return;
     }

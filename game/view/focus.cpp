@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/state/settings.hpp"
 #include "game/view/board.hpp"
 #include "game/view/panels/history_layout.hpp"
-#include "game/view/panels/panel_layout.hpp"
-#include "game/view/panels/shortcuts.hpp"
 #include "game/view/save_notice.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
@@ -16,34 +13,8 @@ namespace tallyrow {
 
 namespace {
 
-// The history dialog is a screen of its own for the focus: it takes the focus when it opens and
-// gives it back when it closes.
-constexpr int DIALOG_SCREEN = 5;
-constexpr int BOARD_SCREEN = 4;
-// The shortcuts overlay, over any of them.
-constexpr int SHORTCUTS_SCREEN = 6;
-constexpr int STATS_SCREEN = 7;
-
 Point centre_of(const Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
-}
-
-template <class T>
-bool taps(const Node& node) {
-    return node.tap && std::holds_alternative<T>(*node.tap);
-}
-
-// A bound's or the length's step button at the end of its range: drawn dimmed, a tap does
-// nothing. An operator set to "off" is dimmed too, but pressing it turns it on again.
-bool step_at_its_limit(const Node& node, const GameState& state) {
-    const auto* place = node.tap ? std::get_if<control::SettingsPlace>(&*node.tap) : nullptr;
-    if (place == nullptr) return false;
-    if (place->row != SETTINGS_ROW_LENGTH && place->row != SETTINGS_ROW_TARGET_MIN &&
-        place->row != SETTINGS_ROW_TARGET_MAX) {
-        return false;
-    }
-    if (place->item >= SETTINGS_ROW_PLACES[place->row]) return false;
-    return !state.settings_item_state(place->row, place->item).active;
 }
 
 }  // namespace
@@ -55,50 +26,10 @@ bool GameView::FocusKey::matches(const Node& node) const {
     return !node.tap && !node.place_operator && node.name == name;
 }
 
-int GameView::focus_screen() const {
-    if (shortcuts_open_) return SHORTCUTS_SCREEN;
-    const Screen shown = screen();
-    if (state_.shown(wall_) == Overlay::ClearDialog) {
-        return DIALOG_SCREEN;
-    }
-    if (shown == Screen::Stats) return STATS_SCREEN;
-    return static_cast<int>(shown);
-}
-
 std::vector<Node> GameView::build_nodes() const {
     if (!layout_) return {};
     const Layout& layout = *layout_;
-    std::vector<Node> list;
-    switch (shortcuts_open_ ? Screen::Board : screen()) {
-        case Screen::Settings:
-            list = settings_nodes(state_, layout);
-            break;
-        case Screen::History:
-            list = history_nodes(state_, layout, wall_);
-            break;
-        case Screen::Stats:
-            list = stats_nodes(state_, layout, wall_);
-            break;
-        case Screen::Help:
-            list = help_nodes(layout);
-            break;
-        case Screen::Menu:
-            list = menu_nodes(state_, layout, wall_);
-            break;
-        case Screen::Board:
-            list = shortcuts_open_ ? shortcuts_nodes(layout, measure_, shortcuts_scroll_)
-                                   : board_nodes(state_, layout);
-            break;
-    }
-    // Controls that cannot act leave the Tab order, as insensitive controls do; while the clear
-    // dialog is open, only its own buttons can take the focus.
-    const bool dialog = focus_screen() == DIALOG_SCREEN;
-    for (Node& node : list) {
-        if (!node.focusable) continue;
-        if ((dialog && !taps<control::ClearDialog>(node)) || step_at_its_limit(node, state_)) {
-            node.focusable = false;
-        }
-    }
+    std::vector<Node> list = top_screen().nodes(query(layout));
     // The copy notice stands over whatever screen is shown, last in reading order.
     if (notice_until_) {
         Node notice;
@@ -136,48 +67,24 @@ std::optional<std::size_t> GameView::focus() const {
 }
 
 std::optional<std::size_t> GameView::default_focus() const {
-    const auto first = [this](auto&& wanted) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            if (nodes_[i].focusable && wanted(nodes_[i])) return i;
-        }
-        return std::nullopt;
-    };
-    std::optional<std::size_t> found;
-    switch (focus_screen()) {
-        case BOARD_SCREEN:
-            found = first([](const Node& n) { return n.role == NodeRole::Text; });
-            break;
-        case DIALOG_SCREEN:
-            found = first([](const Node& n) { return taps<control::ClearDialog>(n); });
-            break;
-        case static_cast<int>(Screen::Menu):
-            found = first([](const Node& n) { return taps<control::MenuMain>(n); });
-            break;
-        case static_cast<int>(Screen::Settings):
-            found = first([](const Node& n) { return taps<control::SettingsPlace>(n); });
-            break;
-        case static_cast<int>(Screen::History):
-            found = first([](const Node& n) { return n.selected; });
-            break;
-        case STATS_SCREEN: {
-            // Today, when the calendar shows this month.
-            const control::CalendarDay today{day_number(wall_)};
-            found = first([&](const Node& n) { return n.tap && *n.tap == Control{today}; });
-            break;
-        }
-        default:
-            break;
+    if (!layout_) return std::nullopt;
+    const Screen& shown = top_screen();
+    const ScreenQuery q = query(*layout_);
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].focusable && shown.first_focus(nodes_[i], q)) return i;
     }
-    if (!found) found = first([](const Node&) { return true; });
-    return found;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].focusable) return i;
+    }
+    return std::nullopt;
 }
 
 void GameView::resolve_focus() const {
-    const int shown = focus_screen();
+    const Screen* shown = &top_screen();
     const std::optional<std::size_t> before = focus_index_;
     if (shown != focus_screen_) {
-        if (focus_screen_ >= 0) screen_focus_[static_cast<std::size_t>(focus_screen_)] = focus_key_;
-        focus_key_ = screen_focus_[static_cast<std::size_t>(shown)];
+        if (focus_screen_ != nullptr) screen_focus_[focus_screen_] = focus_key_;
+        focus_key_ = screen_focus_[shown];
         focus_screen_ = shown;
     }
     focus_index_.reset();
@@ -191,7 +98,7 @@ void GameView::resolve_focus() const {
     }
     // The focused control went away (a tray block used up, a button hidden): on the board the
     // focus goes back to the row, elsewhere to the nearest control that is left.
-    if (!focus_index_ && focus_key_ && before && shown != BOARD_SCREEN && !nodes_.empty()) {
+    if (!focus_index_ && focus_key_ && before && shown->focus_to_neighbour() && !nodes_.empty()) {
         const std::size_t from = std::min(*before, nodes_.size() - 1);
         // A step button that reached its limit hands the focus to its row's other step.
         for (std::size_t i = 0; i < nodes_.size() && !focus_index_; ++i) {
@@ -292,7 +199,7 @@ void GameView::scroll_to_focus() {
     const Rect& r = list[*focus_index_].rect;
     const Rect& clip = *list[*focus_index_].clip;
     // A settings place shows with the title above it.
-    const float above = screen() == Screen::Settings ? settings_grid(*layout_).title_band : 0.0f;
+    const float above = screen().focus_lead(*layout_);
     float scroll = state_.history_scroll;
     if (r.y - above < clip.y) {
         scroll -= clip.y - (r.y - above);
@@ -354,7 +261,7 @@ void GameView::draw_focus(std::vector<Element>& out, const Layout& layout) {
     const std::vector<Node>& list = nodes();
     const float N = layout.block, G = layout.gap, S = layout.header_size();
     const Color ink = theme_.ink;
-    const bool board = screen() == Screen::Board && !shortcuts_open_;
+    const bool board = top_screen().shows_caret();
     const std::optional<std::size_t> at = focus_index_;
     const bool on_row = board && at && list[*at].role == NodeRole::Text;
 

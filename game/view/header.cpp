@@ -81,10 +81,10 @@ bool board_header_button_shown(const GameState& state, std::size_t index) {
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme) {
     const auto& b = layout.header_buttons;
-    if (board_header_button_shown(state, 0)) draw_icon_button(out, b[0], 3, theme);
+    if (board_header_button_shown(state, 0)) draw_icon_button(out, b[0], ARROW_ICON, theme);
     draw_history_button(out, b[1], state.skipped_count(), theme);
     draw_share_button(out, b[2], theme);
-    draw_icon_button(out, b[3], 13, theme);
+    draw_icon_button(out, b[3], HOME_ICON, theme);
 }
 
 std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/op.hpp"
@@ -74,14 +75,6 @@ struct Node {
     std::vector<Rect> character_boxes;
 };
 
-// The nodes of each screen, in reading order, from the geometry its drawing uses.
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout);
-std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
-std::vector<Node> help_nodes(const Layout& layout);
-std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
-std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
-std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
-
 // Where the caret at `gap` (0 before the first block) stands in the row's sentence, in characters:
 // at the first character of the block after it, so that a reader asking for the character at the
 // caret hears that block; after the last block, just after its words.
@@ -96,5 +89,88 @@ std::size_t character_count(std::string_view text);
 std::string row_in_words(std::span<const Token> row);
 // What an operator is called aloud: "times", "divided by", "plus", "minus".
 const char* operator_name(Op op);
+
+// Builds one screen's list, numbering the arrow-key groups as it goes.
+class NodeList {
+  public:
+    Node& add(NodeRole role, std::string name, Rect rect) {
+        Node& node = nodes_.emplace_back();
+        node.role = role;
+        node.name = std::move(name);
+        node.rect = rect;
+        node.group = group_;
+        if (!open_.empty()) node.parent = open_.back();
+        return node;
+    }
+    // A text that stays the same object while its words change.
+    Node& text(std::string id, std::string name, Rect rect) {
+        Node& node = add(NodeRole::Label, std::move(name), rect);
+        node.id = std::move(id);
+        return node;
+    }
+    // A container: what is added until `close` sits in it.
+    std::size_t open(NodeRole role, std::string name, Rect rect, std::string id = {}) {
+        Node& node = add(role, std::move(name), rect);
+        node.id = std::move(id);
+        open_.push_back(nodes_.size() - 1);
+        return open_.back();
+    }
+    void close() { open_.pop_back(); }
+    Node& at(std::size_t index) { return nodes_[index]; }
+    std::size_t size() const { return nodes_.size(); }
+    Node& control(NodeRole role, std::string name, Rect rect, Control tap) {
+        Node& node = add(role, std::move(name), rect);
+        node.tap = std::move(tap);
+        node.focusable = true;
+        return node;
+    }
+    void next_group() { ++group_; }
+    std::vector<Node> take() { return std::move(nodes_); }
+
+  private:
+    std::vector<Node> nodes_;
+    std::vector<std::size_t> open_;
+    std::size_t group_ = 0;
+};
+
+// Builds the row's sentence with a box for each character: a block's words share its block, the
+// space between two blocks is the gap between them.
+class Sentence {
+  public:
+    void word(std::string_view text, const Rect& box) {
+        const std::size_t n = character_count(text);
+        const float w = n == 0 ? 0 : box.w / static_cast<float>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            boxes_.push_back(Rect{box.x + static_cast<float>(i) * w, box.y, w, box.h});
+        }
+        text_ += text;
+    }
+    void space(const Rect& box) {
+        text_ += ' ';
+        boxes_.push_back(box);
+    }
+    // Words that stand for nothing drawn (", solved"): they share the box given.
+    void words(std::string_view text, const Rect& box) {
+        for (std::size_t i = 0, n = character_count(text); i < n; ++i) boxes_.push_back(box);
+        text_ += text;
+    }
+    std::string text_;
+    std::vector<Rect> boxes_;
+};
+
+Rect bounding(const Rect& a, const Rect& b);
+// The panel that holds a screen's nodes, named by its title, and the title itself as its heading.
+std::size_t open_panel(NodeList& list, const Layout& layout, std::string title,
+                       const Rect& title_box);
+// An unnamed container for a screen without a title (the board, the menu): a screen that goes
+// or comes is then one change for a listening client, not one for each of its controls.
+void open_screen(NodeList& list, const Layout& layout, std::string id);
+// A number as it is read: "minus 7" for a negative one.
+std::string number_in_words(int64_t value);
+// The box of the status texts and panel titles at the top left.
+Rect top_left_box(const Layout& layout);
+Rect block_rect(Point at, float edge);
+// A panel's close button.
+void add_close(NodeList& list, const Layout& layout);
 
 }  // namespace tallyrow

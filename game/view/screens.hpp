@@ -9,12 +9,15 @@
 #include "game/state/control.hpp"
 #include "game/state/state.hpp"
 #include "game/view/layout.hpp"
+#include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
 #include "game/view/theme.hpp"
 
 namespace tallyrow {
 
+class BlockMotion;
 class WakeSchedule;
+struct PanelClocks;
 
 // What one draw of a full-window screen may read and change.
 struct ScreenFrame {
@@ -27,6 +30,12 @@ struct ScreenFrame {
     double now = 0;      // monotonic seconds
     bool& animate;       // set to ask for the next animation frame
     WakeSchedule& wake;  // deadlines to be woken for
+    PanelClocks& clocks;
+    BlockMotion& motion;       // where the board's blocks were drawn last
+    float factor = 0;          // block-animation factor of this frame
+    double idle = 0;           // seconds since the last pointer press
+    float overlay_scroll = 0;  // the shortcuts overlay's own offset
+    bool row_focused = false;  // the keyboard's focus is shown on the board's row
 };
 
 // The animation clocks of the panels, in monotonic seconds. The view clears each one whenever its
@@ -68,6 +77,14 @@ float history_max_scroll(const GameState& state, const Layout& layout, const Clo
 float stats_max_scroll(const GameState& state, const Layout& layout, const Clock& wall);
 // Logical pixels that one wheel line scrolls a panel.
 float panel_wheel_line(const Layout& layout);
+
+// The nodes of each screen, in reading order, from the geometry its drawing uses.
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout);
+std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> help_nodes(const Layout& layout);
+std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
+std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 
 // ---- Sharing ----
 

@@ -37,8 +37,22 @@ void paint_block(std::vector<Element>& out, float x, float y, float s, Color bod
 // Where digits, symbols and the sign's bars are centred on a block of edge s at (x, y).
 Point block_face_centre(float x, float y, float s);
 
-inline constexpr int ICON_COUNT = 14;
+// The icons by name, as paint_icon draws them.
+inline constexpr int LESS_ICON = 0;      // <, faster than the time to beat
+inline constexpr int AT_LEAST_ICON = 1;  // ≥
+inline constexpr int CLOSE_ICON = 2;     // ×, a panel's close button
+inline constexpr int ARROW_ICON = 3;     // →, skip and next
+inline constexpr int CHECK_ICON = 4;
+inline constexpr int BIN_ICON = 5;    // clear the history
 inline constexpr int DAILY_ICON = 6;  // carries the text "24h"
+inline constexpr int PLAY_ICON = 7;
+inline constexpr int QUESTION_ICON = 8;
+inline constexpr int DOT_ICON = 9;
+inline constexpr int AT_MOST_ICON = 10;  // ≤
+inline constexpr int RING_ICON = 11;
+inline constexpr int SLIDERS_ICON = 12;  // settings
+inline constexpr int HOME_ICON = 13;     // the menu
+inline constexpr int ICON_COUNT = 14;
 
 // Icon `id` (0–13) in the square of edge s at (x, y); any other id draws nothing.
 void paint_icon(std::vector<Element>& out, int id, float x, float y, float s, Color color);

@@ -15,8 +15,7 @@ namespace {
 
 bool board_shown(const GameView& view) {
     const GameState& s = view.state();
-    return !s.settings_snapshot && !s.panel_open && !s.stats_open && !s.help_open && !s.menu_open &&
-           !view.shortcuts_shown();
+    return s.overlay == Overlay::None && !view.shortcuts_shown();
 }
 
 std::string block_words(const Slot& slot) {

@@ -9,8 +9,6 @@
 #include "game/store/documents.hpp"
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
-#include "game/view/panels/menu.hpp"
-#include "game/view/panels/shortcuts.hpp"
 #include "game/view/save_notice.hpp"
 #include "game/view/text.hpp"
 
@@ -31,23 +29,33 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
                     measure);
 }
 
-GameView::Screen GameView::screen() const {
-    switch (state_.overlay) {
-        case Overlay::Settings:
-            return Screen::Settings;
-        case Overlay::History:
-        case Overlay::ClearDialog:
-            return Screen::History;
-        case Overlay::Statistics:
-            return Screen::Stats;
-        case Overlay::Help:
-            return Screen::Help;
+// The one table of screens.
+const Screen& GameView::screen() const {
+    switch (state_.shown(wall_)) {
         case Overlay::Menu:
-            return Screen::Menu;
+            return menu_screen();
+        case Overlay::Help:
+            return help_screen();
+        case Overlay::Settings:
+            return settings_screen();
+        case Overlay::History:
+            return history_screen();
+        case Overlay::ClearDialog:
+            return clear_dialog_screen();
+        case Overlay::Statistics:
+            return stats_screen();
         case Overlay::None:
             break;
     }
-    return Screen::Board;
+    return board_screen();
+}
+
+const Screen& GameView::top_screen() const {
+    return shortcuts_open_ ? shortcuts_screen() : screen();
+}
+
+ScreenQuery GameView::query(const Layout& layout) const {
+    return ScreenQuery{state_, layout, wall_, measure_, shortcuts_scroll_};
 }
 
 Layout GameView::layout_for(float width, float height) const {
@@ -77,42 +85,28 @@ Frame GameView::draw(float width, float height, double now) {
     out.emplace_back(BoxElement{Rect{0, 0, width, height}, theme_.window, 0, 0, {}});
 
     bool animate = false;
-    const Screen shown = screen();
-    if (shown != Screen::Settings) panel_clocks_.preview_since.reset();
-    if (shown != Screen::Help) panel_clocks_.help_since.reset();
-    ScreenFrame screen_frame{out, state_, layout, theme_, measure_, wall_, now, animate, wake_};
-    switch (shown) {
-        case Screen::Settings:
-            draw_settings_panel(screen_frame, panel_clocks_);
-            break;
-        case Screen::History:
-            draw_history_panel(screen_frame);
-            break;
-        case Screen::Stats:
-            draw_stats_panel(screen_frame);
-            break;
-        case Screen::Help:
-            draw_help_panel(screen_frame, panel_clocks_);
-            break;
-        case Screen::Menu:
-            draw_menu(out, state_, layout, theme_, wall_, measure_);
-            break;
-        case Screen::Board: {
-            draw_board_header(out, state_, layout, theme_);
-            draw_status_texts(out, state_, layout, theme_);
-            BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_};
-            scene.row_focused = focus_shown_ && !shortcuts_open_ && focus_key_ &&
-                                focus_key_->role == NodeRole::Text;
-            if (draw_board(out, scene, motion_, wake_)) animate = true;
-            break;
-        }
-    }
-
-    if (shortcuts_open_) {
-        // The overlay covers the whole screen, which holds still under it.
-        draw_shortcuts(out, layout, theme_, measure_, shortcuts_scroll_);
-        animate = false;
-    }
+    const Screen& shown = screen();
+    PanelClocks kept;
+    shown.keep_clock(panel_clocks_, kept);
+    panel_clocks_ = kept;
+    ScreenFrame screen_frame{out,
+                             state_,
+                             layout,
+                             theme_,
+                             measure_,
+                             wall_,
+                             now,
+                             animate,
+                             wake_,
+                             panel_clocks_,
+                             motion_,
+                             factor,
+                             now - *last_press_,
+                             shortcuts_scroll_};
+    screen_frame.row_focused = focus_shown_ && !shortcuts_open_ && focus_key_ &&
+                               focus_key_->role == NodeRole::Text;
+    shown.draw(screen_frame);
+    if (shortcuts_open_) shortcuts_screen().draw(screen_frame);
 
     follow_puzzle();
     mark_stale();
@@ -140,36 +134,15 @@ std::optional<std::string> GameView::notice(double now) const {
 // ---- Input ----
 
 Control GameView::control_at(Point p, const Layout& layout) const {
-    switch (screen()) {
-        case Screen::Settings:
-            return settings_control_at(p, state_, layout);
-        case Screen::History:
-            return history_control_at(p, state_, layout, wall_);
-        case Screen::Stats:
-            return stats_control_at(p, state_, layout, wall_);
-        case Screen::Help:
-            return help_control_at(p, state_, layout);
-        case Screen::Menu:
-            return menu_control_at(p, layout);
-        case Screen::Board:
-            break;
-    }
-    if (const auto button = board_header_button_at(p, state_, layout)) {
-        return control::HeaderButton{static_cast<Header>(*button)};
-    }
-    return control::Board{hit_block(p, state_, layout)};
+    return screen().control_at(p, query(layout));
 }
 
 bool GameView::panel_scrolls() const {
-    const Screen shown = screen();
-    return shown == Screen::Settings || shown == Screen::History || shown == Screen::Stats;
+    return screen().scrolls();
 }
 
 float GameView::max_scroll(const Layout& layout) const {
-    if (screen() == Screen::Stats) return stats_max_scroll(state_, layout, wall_);
-    const float limit = screen() == Screen::Settings ? settings_max_scroll(state_, layout)
-                                                     : history_max_scroll(state_, layout, wall_);
-    return std::max(limit, 0.0f);
+    return screen().max_scroll(query(layout));
 }
 
 void GameView::press(Point p, double now) {
@@ -178,7 +151,10 @@ void GameView::press(Point p, double now) {
     if (!layout_) return;  // nothing has been drawn, so nothing can be hit
     if (shortcuts_open_) {
         // Only its close button reacts; the screen under the overlay gets nothing.
-        if (layout_->header_buttons[0].contains(p)) show_shortcuts(false);
+        if (shortcuts_screen().control_at(p, query(*layout_)) ==
+            Control{control::HeaderButton{Header::Primary}}) {
+            show_shortcuts(false);
+        }
         return;
     }
     const Layout layout = *layout_;
@@ -265,8 +241,10 @@ void GameView::wheel(Point, float delta, ScrollUnit unit, double) {
     if (!std::isfinite(pixels)) return;
     if (shortcuts_open_) {
         // From where it shows: a larger window may have held the offset back.
-        const ShortcutsGeometry g = shortcuts_geometry(*layout_, measure_, shortcuts_scroll_);
-        scroll_shortcuts(g.scroll - pixels, g.max_scroll);
+        const float limit = shortcuts_screen().max_scroll(query(*layout_));
+        const float from =
+            std::isfinite(shortcuts_scroll_) ? std::clamp(shortcuts_scroll_, 0.0f, limit) : 0.0f;
+        scroll_shortcuts(from - pixels, limit);
         return;
     }
     if (!panel_scrolls() || state_.drag) return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 #include "game/view/layout.hpp"
 #include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/theme.hpp"
 
@@ -61,7 +62,7 @@ class GameView {
     // False, with nothing changed, when the text is not a valid link.
     bool open_link(std::string_view link, double now);
 
-    // ---- Keys and focus (keys.cpp, focus.cpp) ----
+    // ---- Keys and focus (keyboard.cpp, focus.cpp) ----
 
     // One key press: it moves the focus, or makes exactly the tap or drop a pointer would.
     KeyResult key(const KeyPress& press, double now);
@@ -104,10 +105,20 @@ class GameView {
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
-  private:
-    enum class Screen { Settings, History, Help, Menu, Board, Stats };
+    // ---- The screens' keys (keyboard.cpp, panels/stats_keys.cpp, panels/shortcuts.cpp) ----
 
-    Screen screen() const;
+    bool board_key(const KeyPress& press, double now);
+    bool menu_key(const KeyPress& press, double now);
+    // The arrows move the focus; with `pages`, the page keys scroll a scrolling panel.
+    bool panel_key(const KeyPress& press, bool pages);
+    bool stats_key(const KeyPress& press, double now);
+    bool shortcuts_key(const KeyPress& press, double now);
+
+  private:
+    // The screen the game shows, and the one on top of it (the shortcuts overlay when open).
+    const Screen& screen() const;
+    const Screen& top_screen() const;
+    ScreenQuery query(const Layout& layout) const;
     Layout layout_for(float width, float height) const;
     Control control_at(Point p, const Layout& layout) const;
     bool panel_scrolls() const;
@@ -133,16 +144,11 @@ class GameView {
         bool matches(const Node& node) const;
     };
 
-    // keys.cpp
-    bool board_key(const KeyPress& press, double now);
-    bool menu_key(const KeyPress& press, double now);
+    // keyboard.cpp
     bool new_puzzle(double now);
     bool focus_row_if(bool acted);
-    bool shortcuts_key(const KeyPress& press, double now);
     void show_shortcuts(bool shown);
     void scroll_shortcuts(float to, float limit);  // held within 0 and the list's limit
-    bool panel_key(const KeyPress& press);
-    bool stats_key(const KeyPress& press, double now);
     bool escape(double now);
     void tap(const Control& control, double now);
     bool place_at_caret(Op op, double now);
@@ -157,7 +163,6 @@ class GameView {
     void remember_move(const std::vector<Slot>& before, uint64_t slot_id, Outcome outcome);
     void follow_puzzle();
     // focus.cpp
-    int focus_screen() const;
     std::vector<Node> build_nodes() const;
     void resolve_focus() const;
     std::optional<std::size_t> default_focus() const;
@@ -198,8 +203,9 @@ class GameView {
     mutable bool nodes_stale_ = true;
     mutable std::optional<FocusKey> focus_key_;
     mutable std::optional<std::size_t> focus_index_;
-    mutable int focus_screen_ = -1;
-    mutable std::array<std::optional<FocusKey>, 8> screen_focus_;  // the last focus of each screen
+    mutable const Screen* focus_screen_ = nullptr;
+    // The last focus of each screen, kept while another one shows.
+    mutable std::map<const Screen*, std::optional<FocusKey>> screen_focus_;
     bool focus_shown_ = false;
     bool shortcuts_open_ = false;
     float shortcuts_scroll_ = 0;  // the overlay's own offset: the screen under it keeps its own

@@ -26,6 +26,7 @@
 #include "game/state/clock.hpp"
 #include "game/store/host.hpp"
 #include "game/view/header.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/panels/stats_layout.hpp"
 #include "game/view/text.hpp"
 
@@ -126,8 +127,8 @@ TEST_F(LanguageTest, TheFirstOfTheMonthIsAnOrdinalWhereTheLanguageWritesOne) {
         TearDown();
         SetUp();
         choose({{"LANG", c.lang}});
-        EXPECT_EQ(stats_day_text(NEW_YEAR_2026, false), c.first) << c.lang;
-        EXPECT_EQ(stats_day_text(NEW_YEAR_2026 + 1, false), c.second) << c.lang;
+        EXPECT_EQ(day_text(NEW_YEAR_2026, false), c.first) << c.lang;
+        EXPECT_EQ(day_text(NEW_YEAR_2026 + 1, false), c.second) << c.lang;
     }
 }
 

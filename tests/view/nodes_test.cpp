@@ -10,6 +10,7 @@
 
 #include "bench/history_sample.hpp"
 #include "game/view/layout.hpp"
+#include "game/view/screens.hpp"
 
 namespace tallyrow {
 namespace {

@@ -9,8 +9,11 @@
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
+#include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
@@ -153,7 +156,7 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 
     const Layout& lay = frame.layout;
     draw_title(frame);
-    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
+    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
 
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         const HelpBand band = help_band(lay, row);
@@ -229,6 +232,52 @@ Rect help_shortcuts_box(const Layout& layout) {
     const float y =
         std::max(layout.bottom - h - 0.25f * size, last.blocks_top + last.block + 0.1f * size);
     return Rect{0, y, layout.width, h};
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+class HelpScreen final : public Screen {
+  public:
+    void draw(ScreenFrame& f) const override { draw_help_panel(f, f.clocks); }
+    void keep_clock(const PanelClocks& from, PanelClocks& to) const override {
+        to.help_since = from.help_since;
+    }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        return help_control_at(p, q.state, q.layout);
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override { return help_nodes(q.layout); }
+    bool key(GameView& view, const KeyPress& press, double) const override {
+        return view.panel_key(press, true);
+    }
+};
+
+}  // namespace
+
+const Screen& help_screen() {
+    static const HelpScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Nodes ----
+
+namespace tallyrow {
+
+std::vector<Node> help_nodes(const Layout& layout) {
+    NodeList list;
+    open_panel(list, layout, std::string(tr("How to play")), top_left_box(layout));
+    add_close(list, layout);
+    list.next_group();
+    for (std::size_t row = 0; row < HELP_ROWS; ++row) {
+        list.add(NodeRole::Label, std::string(help_sentence(row)), help_band(layout, row).sentence);
+    }
+    list.add(NodeRole::Label, std::string(help_shortcuts_line()), help_shortcuts_box(layout));
+    return list.take();
 }
 
 }  // namespace tallyrow

@@ -10,9 +10,11 @@
 #include "game/view/label.hpp"
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
@@ -86,13 +88,13 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
 void draw_clear_button(ScreenFrame& f) {
     const Rect r = f.layout.header_buttons[1];
     if (f.state.overlay != Overlay::ClearDialog) {
-        draw_icon_button(f.out, r, 5, f.theme);
+        draw_icon_button(f.out, r, BIN_ICON, f.theme);
         return;
     }
     // While the dialog asks, the button it came from stands out.
     f.out.emplace_back(BoxElement{r, f.theme.operator_block, 0.18f * r.w, 0, {}});
     const float s = 0.55f * r.w;
-    paint_icon(f.out, 5, r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, f.theme.window);
+    paint_icon(f.out, BIN_ICON, r.x + (r.w - s) / 2, r.y + (r.h - s) / 2, s, f.theme.window);
 }
 
 void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const Entry& entry) {
@@ -178,7 +180,7 @@ void draw_item(ScreenFrame& f, const HistoryGeometry& g, const PlacedHistoryItem
         case HistoryItem::Kind::PlayToday: {
             const bool play = placed.item.kind == HistoryItem::Kind::PlayToday;
             const LabelRun runs[] = {
-                LabelRun::of_icon(7),
+                LabelRun::of_icon(PLAY_ICON),
                 LabelRun::of_text(std::string(play ? tr("Play today's puzzle")
                                                    : tr("Carry on with today's puzzle")))};
             draw_left_label(f.out, g.content_left, r, runs,
@@ -321,7 +323,7 @@ void draw_history_panel(ScreenFrame& frame) {
     const bool clearable = frame.state.has_clearable(frame.wall);
 
     draw_tabs(frame, g);
-    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
+    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
     if (clearable) draw_clear_button(frame);
 
     const HistoryList list = history_list(frame.state, lay, g, frame.wall);
@@ -412,6 +414,240 @@ std::string run_header_text(std::size_t length) {
 
 std::string history_today_text(const GameState& state, uint32_t shown) {
     return today_text(state, shown);
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+class HistoryScreen : public Screen {
+  public:
+    void draw(ScreenFrame& f) const override { draw_history_panel(f); }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        return history_control_at(p, q.state, q.layout, q.wall);
+    }
+    bool scrolls() const override { return true; }
+    float max_scroll(const ScreenQuery& q) const override {
+        return std::max(history_max_scroll(q.state, q.layout, q.wall), 0.0f);
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        return history_nodes(q.state, q.layout, q.wall);
+    }
+    bool first_focus(const Node& node, const ScreenQuery&) const override { return node.selected; }
+    bool key(GameView& view, const KeyPress& press, double) const override {
+        return view.panel_key(press, true);
+    }
+};
+
+// The clear dialog over the history: it takes the focus when it opens and gives it back when it
+// closes, and while it asks the keys stay on its two buttons.
+class ClearDialogScreen final : public HistoryScreen {
+  public:
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        std::vector<Node> list = HistoryScreen::nodes(q);
+        for (Node& node : list) {
+            if (node.focusable &&
+                !(node.tap && std::holds_alternative<control::ClearDialog>(*node.tap))) {
+                node.focusable = false;
+            }
+        }
+        return list;
+    }
+    bool first_focus(const Node& node, const ScreenQuery&) const override {
+        return node.tap && std::holds_alternative<control::ClearDialog>(*node.tap);
+    }
+    Control escape() const override { return control::ClearDialog{control::DialogButton::Cancel}; }
+    // The dialog holds still over the list: nothing behind it moves while it asks.
+    bool key(GameView& view, const KeyPress& press, double) const override {
+        return view.panel_key(press, false);
+    }
+};
+
+}  // namespace
+
+const Screen& history_screen() {
+    static const HistoryScreen screen;
+    return screen;
+}
+
+const Screen& clear_dialog_screen() {
+    static const ClearDialogScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Nodes ----
+
+namespace tallyrow {
+
+namespace {
+
+// The row an entry shows, in words: its solution, or its digits when it was not solved.
+std::string entry_row_in_words(const Entry& entry) {
+    if (entry.solved) return row_in_words(*entry.solved);
+    Row digits;
+    for (uint8_t d : entry.puzzle.digits) digits.push_back(Token::digit(d));
+    return row_in_words(digits);
+}
+
+std::string entry_in_words(const Entry& entry) {
+    std::string words = fill(tr("{1} equals {2}"),
+                             {entry_row_in_words(entry), number_in_words(entry.puzzle.target)});
+    if (entry.daily) words.append(", ").append(tr("daily puzzle"));
+    if (entry.time) words += ", " + time_text(*entry.time);
+    if (entry.is_skipped())
+        words.append(", ").append(tr("skipped")).append(", ").append(tr("Retry"));
+    return words;
+}
+
+// A share button says which entry it shares: "Share 4 2 7 1 equals 35".
+std::string share_name(const Entry& entry) {
+    return fill(tr("Share {1} equals {2}"),
+                {entry_row_in_words(entry), number_in_words(entry.puzzle.target)});
+}
+
+}  // namespace
+
+std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall) {
+    NodeList list;
+    const HistoryGeometry g = history_geometry(layout);
+    const bool clearable = state.has_clearable(wall);
+    const std::string title(tr("History"));
+
+    if (state.overlay == Overlay::ClearDialog && clearable) {
+        // The dialog is modal: nothing behind it is reachable while it is open, so the focus
+        // stays on its two buttons.
+        const ClearDialogGeometry d = clear_dialog_geometry(layout);
+        const float T = layout.text_unit;
+        list.open(NodeRole::Panel, title, Rect{0, 0, layout.width, layout.height},
+                  "panel " + title);
+        const std::size_t dialog =
+            list.open(NodeRole::Dialog, std::string(tr("Clear history")), d.band, "dialog");
+        list.at(dialog).description = tr(CLEAR_DIALOG_TITLE);
+        list.text("question", std::string(tr(CLEAR_DIALOG_TITLE)),
+                  Rect{0, d.band.y + 0.9f * T, layout.width, 1.25f * T});
+        list.text("note", std::string(tr(CLEAR_DIALOG_NOTE)),
+                  Rect{0, d.band.y + 2.4f * T, layout.width, T});
+        list.next_group();
+        list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
+                     control::ClearDialog{control::DialogButton::Cancel});
+        list.control(NodeRole::Button, std::string(tr_context("history", "Clear")), d.clear,
+                     control::ClearDialog{control::DialogButton::Clear});
+        return list.take();
+    }
+
+    open_panel(list, layout, title, top_left_box(layout));
+    Rect tabs_box = g.tabs[0];
+    for (const Rect& r : g.tabs) tabs_box = bounding(tabs_box, r);
+    list.open(NodeRole::PageTabList, std::string(tr("Show")), tabs_box, "tabs");
+    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+        Node& tab = list.control(NodeRole::PageTab, std::string(history_tab_name(i)), g.tabs[i],
+                                 control::HistoryTab{static_cast<uint8_t>(i)});
+        tab.selected = state.history_filter == i;
+    }
+    list.close();
+    if (clearable) {
+        list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_buttons[1],
+                     control::HeaderButton{Header::Second});
+    }
+    add_close(list, layout);
+    list.next_group();
+
+    // Every item of the list, also those scrolled out of sight, where it stands right now. Only
+    // those in sight become objects for assistive technology; the list tells how many there are.
+    const std::vector<HistoryItem> items = state.history_items(state.history_filter, wall);
+    const float T = layout.text_unit;
+    float content = 0;
+    std::size_t count = 0;
+    for (const HistoryItem& item : items) {
+        content += g.item_height(item.kind, T);
+        const bool is_item =
+            item.kind == HistoryItem::Kind::CarryOnToday ||
+            item.kind == HistoryItem::Kind::PlayToday ||
+            (item.kind == HistoryItem::Kind::EntryRow && item.value < state.history.size());
+        if (is_item) ++count;
+    }
+    const float limit = std::max(content - g.visible_height(), 0.0f);
+    const float requested = std::isfinite(state.history_scroll) ? state.history_scroll : 0.0f;
+    const Rect clip{0, g.list_top, layout.width, g.visible_height()};
+    const std::size_t list_index = list.open(
+        NodeRole::List, std::string(history_tab_name(state.history_filter)), clip, "list");
+    list.at(list_index).set_size = count;
+    list.at(list_index).description =
+        fill(tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)),
+             {count_text(count)});
+
+    float y = g.list_top - std::clamp(requested, 0.0f, limit);
+    const float share_left = layout.width - layout.side_right - g.share_width;
+    std::size_t position = 0;
+    const auto place = [&](Node& node) {
+        node.position = ++position;
+        node.set_size = count;
+        node.description =
+            fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
+    };
+    for (const HistoryItem& item : items) {
+        const float h = g.item_height(item.kind, T);
+        // Rows are drawn from the tiles' left edge; the ring keeps the same margin on the right.
+        const float left = std::max(g.content_left - 0.3f * T, 0.0f);
+        const Rect row{left, y, std::max(layout.width - 2 * left, 1.0f), h};
+        y += h;
+        Node* node = nullptr;
+        switch (item.kind) {
+            case HistoryItem::Kind::TodayHeader:
+                node = &list.text(
+                    "today", history_today_text(state, static_cast<uint32_t>(item.value)), row);
+                node->heading = true;
+                break;
+            case HistoryItem::Kind::CarryOnToday:
+                node = &list.control(NodeRole::ListItem,
+                                     std::string(tr("Carry on with today's puzzle")), row,
+                                     control::HistoryListItem{item, false});
+                place(*node);
+                break;
+            case HistoryItem::Kind::PlayToday:
+                node = &list.control(NodeRole::ListItem, std::string(tr("Play today's puzzle")),
+                                     row, control::HistoryListItem{item, false});
+                place(*node);
+                break;
+            case HistoryItem::Kind::RunHeader:
+                node =
+                    &list.text("run " + std::to_string(position), run_header_text(item.value), row);
+                node->heading = true;
+                break;
+            case HistoryItem::Kind::Empty:
+                node = &list.text("empty", std::string(tr("Nothing here yet")), row);
+                break;
+            case HistoryItem::Kind::RunEnd:
+                break;
+            case HistoryItem::Kind::EntryRow: {
+                if (item.value >= state.history.size()) break;
+                const Entry& entry = state.history[item.value];
+                const std::size_t entry_index =
+                    list.open(NodeRole::ListItem, entry_in_words(entry),
+                              Rect{left, row.y, std::max(share_left - left, 1.0f), h});
+                Node& e = list.at(entry_index);
+                e.tap = control::HistoryListItem{item, false};
+                e.focusable = true;
+                e.clip = clip;
+                place(e);
+                // The share button sits in its entry's row.
+                node = &list.control(NodeRole::Button, share_name(entry),
+                                     Rect{share_left, row.y, g.share_width, h},
+                                     control::HistoryListItem{item, true});
+                node->clip = clip;
+                list.close();
+                break;
+            }
+        }
+        if (node == nullptr) continue;
+        node->clip = clip;
+        list.next_group();
+    }
+    return list.take();
 }
 
 }  // namespace tallyrow

@@ -5,9 +5,11 @@
 
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
@@ -71,8 +73,8 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     caption.v_align = VAlign::Top;
     out.emplace_back(std::move(caption));
 
-    draw_icon_button(out, g.items[0], 8, theme);
-    draw_icon_button(out, g.items[1], 12, theme);
+    draw_icon_button(out, g.items[0], QUESTION_ICON, theme);
+    draw_icon_button(out, g.items[1], SLIDERS_ICON, theme);
     draw_history_button(out, g.items[2], state.skipped_count(), theme);
     draw_stats_button(out, g.items[3], theme);
 
@@ -114,6 +116,68 @@ Control menu_control_at(Point p, const Layout& layout) {
         if (g.items[i].contains(p)) return control::MenuItem{CHOICES[i]};
     }
     return control::Nothing{};
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+class MenuScreen final : public Screen {
+  public:
+    void draw(ScreenFrame& f) const override {
+        draw_menu(f.out, f.state, f.layout, f.theme, f.wall, f.measure);
+    }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        return menu_control_at(p, q.layout);
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        return menu_nodes(q.state, q.layout, q.wall);
+    }
+    bool first_focus(const Node& node, const ScreenQuery&) const override {
+        return node.tap && std::holds_alternative<control::MenuMain>(*node.tap);
+    }
+    Control escape() const override { return control::MenuMain{}; }
+    bool key(GameView& view, const KeyPress& press, double now) const override {
+        return view.menu_key(press, now);
+    }
+};
+
+}  // namespace
+
+const Screen& menu_screen() {
+    static const MenuScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Nodes ----
+
+namespace tallyrow {
+
+std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall) {
+    NodeList list;
+    open_screen(list, layout, "menu");
+    const MenuGeometry g = menu_geometry(layout);
+    const float T = layout.text_unit;
+    list.text("title", "Tallyrow", Rect{0, g.main.y - 4.2f * T, layout.width, 2.64f * T}).heading =
+        true;
+    list.next_group();
+    list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
+                 control::MenuMain{});
+    list.next_group();
+    static constexpr std::array<const char*, 4> NAMES = {
+        tr_mark("How to play"), tr_mark("Settings"), tr_mark("History"), tr_mark("Statistics")};
+    static constexpr std::array<control::MenuChoice, 4> CHOICES = {
+        control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
+        control::MenuChoice::Statistics};
+    for (std::size_t i = 0; i < g.items.size(); ++i) {
+        list.control(NodeRole::Button, std::string(tr(NAMES[i])), g.items[i],
+                     control::MenuItem{CHOICES[i]});
+    }
+    return list.take();
 }
 
 }  // namespace tallyrow

@@ -14,9 +14,11 @@
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
@@ -111,13 +113,13 @@ std::string number_text(int64_t value) {
 // The bound's mark, then its number, or "−∞" / "∞" when there is no bound.
 std::vector<LabelRun> bound_runs(const Settings& settings, bool upper) {
     std::vector<LabelRun> runs;
-    runs.push_back(LabelRun::of_icon(upper ? 10 : 1));
+    runs.push_back(LabelRun::of_icon(upper ? AT_MOST_ICON : AT_LEAST_ICON));
     const std::optional<int64_t>& bound = upper ? settings.target_max : settings.target_min;
     if (bound) {
         runs.push_back(LabelRun::of_text(number_text(*bound)));
     } else {
         if (!upper) runs.push_back(LabelRun::of_text(MINUS));
-        runs.push_back(LabelRun::of_icon(11));
+        runs.push_back(LabelRun::of_icon(RING_ICON));
     }
     return runs;
 }
@@ -147,13 +149,13 @@ void draw_question_block(std::vector<Element>& out, Rect r, bool operator_block,
     if (operator_block) {
         paint_block(out, r.x, r.y, r.w, theme.operator_block, theme.light, false);
         const float e = 20 * u;
-        paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.light);
+        paint_icon(out, QUESTION_ICON, c.x - e / 2, c.y - e / 2, e, theme.light);
     } else {
         paint_block(out, r.x, r.y, r.w, theme.digit_block, theme.light, false);
         out.emplace_back(
             BoxElement{Rect{r.x + 5.4f * u, r.y + 3 * u, 19 * u, 19 * u}, theme.light, 0, 0, {}});
         const float e = 16 * u;
-        paint_icon(out, 8, c.x - e / 2, c.y - e / 2, e, theme.digit_text);
+        paint_icon(out, QUESTION_ICON, c.x - e / 2, c.y - e / 2, e, theme.digit_text);
     }
 }
 
@@ -331,7 +333,7 @@ void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks) {
     }
     frame.out.emplace_back(PopClip{});
 
-    draw_icon_button(frame.out, lay.header_buttons[0], 2, frame.theme);
+    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
 }
 
 Control settings_control_at(Point p, const GameState& state, const Layout& layout) {
@@ -359,6 +361,209 @@ namespace tallyrow {
 
 std::string settings_row_title(std::size_t row) {
     return row < SETTINGS_PANEL_ROWS ? settings_rows()[row].title : std::string();
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+// A bound's or the length's step button at the end of its range: drawn dimmed, a tap does
+// nothing. An operator set to "off" is dimmed too, but pressing it turns it on again.
+bool step_at_its_limit(const Node& node, const GameState& state) {
+    const auto* place = node.tap ? std::get_if<control::SettingsPlace>(&*node.tap) : nullptr;
+    if (place == nullptr) return false;
+    if (place->row != SETTINGS_ROW_LENGTH && place->row != SETTINGS_ROW_TARGET_MIN &&
+        place->row != SETTINGS_ROW_TARGET_MAX) {
+        return false;
+    }
+    if (place->item >= SETTINGS_ROW_PLACES[place->row]) return false;
+    return !state.settings_item_state(place->row, place->item).active;
+}
+
+class SettingsScreen final : public Screen {
+  public:
+    void draw(ScreenFrame& f) const override { draw_settings_panel(f, f.clocks); }
+    void keep_clock(const PanelClocks& from, PanelClocks& to) const override {
+        to.preview_since = from.preview_since;
+    }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        return settings_control_at(p, q.state, q.layout);
+    }
+    bool scrolls() const override { return true; }
+    float max_scroll(const ScreenQuery& q) const override {
+        return std::max(settings_max_scroll(q.state, q.layout), 0.0f);
+    }
+    float focus_lead(const Layout& layout) const override {
+        return settings_grid(layout).title_band;
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        std::vector<Node> list = settings_nodes(q.state, q.layout);
+        // Steps that cannot go further leave the Tab order, as insensitive controls do.
+        for (Node& node : list) {
+            if (node.focusable && step_at_its_limit(node, q.state)) node.focusable = false;
+        }
+        return list;
+    }
+    bool first_focus(const Node& node, const ScreenQuery&) const override {
+        return node.tap && std::holds_alternative<control::SettingsPlace>(*node.tap);
+    }
+    bool key(GameView& view, const KeyPress& press, double) const override {
+        return view.panel_key(press, true);
+    }
+};
+
+}  // namespace
+
+const Screen& settings_screen() {
+    static const SettingsScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Nodes ----
+
+namespace tallyrow {
+
+namespace {
+
+// An operator as the name of its setting: in many languages a noun ("multiplication, off"), not
+// the word a row is read with ("4 times 2").
+const char* operator_setting_name(Op op) {
+    switch (op) {
+        case Op::Mul:
+            // TRANSLATORS: an operator naming its setting, before ", off" or ", up to 3": a noun
+            // (multiplication), where the context "operator" is the word read inside a row.
+            return tr_context("operator setting", "times").data();
+        case Op::Div:
+            return tr_context("operator setting", "divided by").data();
+        case Op::Add:
+            return tr_context("operator setting", "plus").data();
+        case Op::Sub:
+            return tr_context("operator setting", "minus").data();
+    }
+    return "";
+}
+
+std::string bound_in_words(const Settings& settings, bool upper) {
+    const std::optional<int64_t>& bound = upper ? settings.target_max : settings.target_min;
+    if (!bound) return std::string(upper ? tr("no largest answer") : tr("no smallest answer"));
+    return fill(upper ? tr("largest answer {1}") : tr("smallest answer {1}"),
+                {number_in_words(*bound)});
+}
+
+}  // namespace
+
+std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
+    NodeList list;
+    open_panel(list, layout, std::string(tr("Settings")), top_left_box(layout));
+    add_close(list, layout);
+    list.next_group();
+
+    const SettingsGrid grid = settings_grid(layout);
+    const float scroll = settings_scroll(state, layout);
+    const Rect clip{0, grid.panel.top, layout.width,
+                    std::max(layout.bottom - grid.panel.top, 0.0f)};
+    const auto place = [&](std::size_t row, std::size_t item) {
+        Rect r = settings_place_rect(grid, layout, row, item);
+        r.y -= scroll;
+        return r;
+    };
+    const auto clipped = [&](Node& node) -> Node& {
+        node.clip = clip;
+        return node;
+    };
+
+    for (std::size_t row = 0; row < SETTINGS_PANEL_ROWS; ++row) {
+        const SettingsRowPlace at = settings_row_place(grid, row);
+        const Rect title{at.left, at.title_top - scroll, grid.panel.column_width, grid.title_band};
+        if (row == SETTINGS_ROW_EXAMPLE) {
+            Node& heading = clipped(list.text("example", settings_row_title(row), title));
+            heading.heading = true;
+            break;
+        }
+        const std::size_t places = SETTINGS_ROW_PLACES[row];
+        const auto tap = [&](std::size_t item) { return control::SettingsPlace{row, item}; };
+        const auto item_state = [&](std::size_t item) {
+            return state.settings_item_state(row, item);
+        };
+        const Rect first = place(row, 0), last = place(row, places - 1);
+        const Rect whole = bounding(first, last);
+        if (row == SETTINGS_ROW_EASY || row == SETTINGS_ROW_TOTAL) {
+            // One switch over the whole row, named by its title.
+            Node& node =
+                clipped(list.control(NodeRole::CheckBox, settings_row_title(row), whole, tap(0)));
+            node.checked = item_state(0).active;
+            list.next_group();
+            continue;
+        }
+        // The row's places sit in a group that its heading names.
+        clipped(list.at(list.open(NodeRole::Group, settings_row_title(row), bounding(title, whole),
+                                  "row " + std::to_string(row))));
+        clipped(list.text("heading " + std::to_string(row), settings_row_title(row), title))
+            .heading = true;
+        switch (row) {
+            case SETTINGS_ROW_OPERATORS:
+                // "off" is a value of the setting, not an unavailable control: a press turns the
+                // operator back on.
+                for (std::size_t i = 0; i < places && i < OPERATOR_ORDER.size(); ++i) {
+                    const SettingsItemState s = item_state(i);
+                    const std::string count = std::to_string(s.count);
+                    std::string name =
+                        s.count == 0
+                            ? fill(tr("{1}, off"), {operator_setting_name(OPERATOR_ORDER[i])})
+                            : fill(tr_plural("{1}, up to {2}", "{1}, up to {2}", s.count),
+                                   {operator_setting_name(OPERATOR_ORDER[i]), count});
+                    clipped(list.control(NodeRole::Button, std::move(name), place(row, i), tap(i)));
+                }
+                break;
+            case SETTINGS_ROW_LENGTH:
+                clipped(list.control(NodeRole::Button, std::string(tr("Fewer digits")),
+                                     place(row, 0), tap(0)))
+                    .dimmed = !item_state(0).active;
+                clipped(list.text("value " + std::to_string(row),
+                                  fill(tr_plural("{1} digit", "{1} digits", state.settings.length),
+                                       {std::to_string(state.settings.length)}),
+                                  place(row, 1)));
+                clipped(list.control(NodeRole::Button, std::string(tr("More digits")),
+                                     place(row, 2), tap(2)))
+                    .dimmed = !item_state(2).active;
+                break;
+            case SETTINGS_ROW_NUMBERS:
+                for (std::size_t i = 0; i < places; ++i) {
+                    Node& node = clipped(list.control(NodeRole::CheckBox, std::to_string(i + 1),
+                                                      place(row, i), tap(i)));
+                    node.checked = item_state(i).active;
+                }
+                break;
+            case SETTINGS_ROW_TARGET_MIN:
+            case SETTINGS_ROW_TARGET_MAX: {
+                const bool upper = row == SETTINGS_ROW_TARGET_MAX;
+                clipped(list.control(NodeRole::Button,
+                                     std::string(upper ? tr("Lower the largest answer")
+                                                       : tr("Lower the smallest answer")),
+                                     place(row, 0), tap(0)))
+                    .dimmed = !item_state(0).active;
+                const Rect a = place(row, 1), b = place(row, 2);
+                clipped(list.text("value " + std::to_string(row),
+                                  bound_in_words(state.settings, upper),
+                                  Rect{a.x, a.y, b.x + b.w - a.x, a.h}));
+                clipped(list.control(NodeRole::Button,
+                                     std::string(upper ? tr("Raise the largest answer")
+                                                       : tr("Raise the smallest answer")),
+                                     place(row, places - 1), tap(places - 1)))
+                    .dimmed = !item_state(places - 1).active;
+                break;
+            }
+            default:
+                break;
+        }
+        list.close();
+        list.next_group();
+    }
+    return list.take();
 }
 
 }  // namespace tallyrow

@@ -11,7 +11,10 @@
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "game/view/screen.hpp"
+#include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
@@ -336,7 +339,7 @@ void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme
     title.color = Color{theme.ink.rgb, theme.text_opacity};
     title.h_align = HAlign::Left;
     out.emplace_back(std::move(title));
-    draw_icon_button(out, layout.header_buttons[0], 2, theme);
+    draw_icon_button(out, layout.header_buttons[0], CLOSE_ICON, theme);
 
     const ShortcutsGeometry g = shortcuts_geometry(layout, measure, scroll);
     const float s = g.text_size;
@@ -421,6 +424,88 @@ std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measu
         }
     }
     return list;
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+class ShortcutsScreen final : public Screen {
+  public:
+    // The overlay covers the whole screen, which holds still under it.
+    void draw(ScreenFrame& f) const override {
+        draw_shortcuts(f.out, f.layout, f.theme, f.measure, f.overlay_scroll);
+        f.animate = false;
+    }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        if (q.layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+        return control::Nothing{};
+    }
+    // Its own offset, GameView's overlay_scroll: the screen under it keeps its own.
+    float max_scroll(const ScreenQuery& q) const override {
+        return shortcuts_geometry(q.layout, q.measure, q.overlay_scroll).max_scroll;
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        return shortcuts_nodes(q.layout, q.measure, q.overlay_scroll);
+    }
+    bool key(GameView& view, const KeyPress& press, double now) const override {
+        return view.shortcuts_key(press, now);
+    }
+};
+
+}  // namespace
+
+const Screen& shortcuts_screen() {
+    static const ShortcutsScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Keys ----
+
+namespace tallyrow {
+
+bool GameView::shortcuts_key(const KeyPress& press, double now) {
+    if (press.control || press.alt) return false;
+    switch (press.key) {
+        case Key::Tab:
+            return step_focus(press.shift ? -1 : 1);
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            return arrow_focus(press.key);
+        case Key::Enter:
+        case Key::Space:
+            if (const std::optional<std::size_t> at = focus()) {
+                activate(*at, now);
+                return true;
+            }
+            return false;
+        case Key::Escape:
+            show_shortcuts(false);
+            return true;
+        case Key::PageUp:
+        case Key::PageDown:
+        case Key::Home:
+        case Key::End: {
+            if (!layout_) return false;
+            const ShortcutsGeometry g = shortcuts_geometry(*layout_, measure_, shortcuts_scroll_);
+            if (!(g.max_scroll > 0)) return false;
+            const float page = 0.9f * g.clip.h;
+            const float to = press.key == Key::PageUp     ? g.scroll - page
+                             : press.key == Key::PageDown ? g.scroll + page
+                             : press.key == Key::Home     ? 0.0f
+                                                          : g.max_scroll;
+            scroll_shortcuts(to, g.max_scroll);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace tallyrow

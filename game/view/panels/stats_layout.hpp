@@ -10,6 +10,7 @@
 #include "game/state/clock.hpp"
 #include "game/state/figures.hpp"
 #include "game/state/state.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/scene.hpp"
@@ -69,11 +70,6 @@ struct StatsPlaces {
 StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clock& wall);
 
 std::string stats_month_title(const CalendarMonth& month);
-// "3 December", or "3 December 2025" with the year: the day of a past daily puzzle.
-std::string stats_day_text(uint64_t day, bool with_year);
-// The day of a daily puzzle on the board other than the one the game last offered (today's), for
-// the line under the row; none for that one or a puzzle that is no daily.
-std::optional<std::string> past_daily_text(const GameState& state);
 // "Mon" … "Sun".
 std::string stats_weekday_name(unsigned weekday);
 // "Wednesday 3 December: solved on the day in 0:24"; "…: not played".

@@ -9,95 +9,15 @@
 #include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/panels/stats_layout.hpp"
+#include "game/view/screen.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
+#include "game/view/view.hpp"
 
 namespace tallyrow {
 
 namespace {
-
-// Each name is a translation call of its own, so that the catalogue's extraction finds every one.
-// A month has two names: in a date ("3 December") and standing alone ("December 2026"), which
-// languages that decline month names write differently.
-std::string month_name(unsigned month, bool in_date) {
-    switch (month) {
-        case 1:
-            return std::string(in_date ? tr_context("in a date", "January")
-                                       : tr_context("standing alone", "January"));
-        case 2:
-            return std::string(in_date ? tr_context("in a date", "February")
-                                       : tr_context("standing alone", "February"));
-        case 3:
-            return std::string(in_date ? tr_context("in a date", "March")
-                                       : tr_context("standing alone", "March"));
-        case 4:
-            return std::string(in_date ? tr_context("in a date", "April")
-                                       : tr_context("standing alone", "April"));
-        case 5:
-            return std::string(in_date ? tr_context("in a date", "May")
-                                       : tr_context("standing alone", "May"));
-        case 6:
-            return std::string(in_date ? tr_context("in a date", "June")
-                                       : tr_context("standing alone", "June"));
-        case 7:
-            return std::string(in_date ? tr_context("in a date", "July")
-                                       : tr_context("standing alone", "July"));
-        case 8:
-            return std::string(in_date ? tr_context("in a date", "August")
-                                       : tr_context("standing alone", "August"));
-        case 9:
-            return std::string(in_date ? tr_context("in a date", "September")
-                                       : tr_context("standing alone", "September"));
-        case 10:
-            return std::string(in_date ? tr_context("in a date", "October")
-                                       : tr_context("standing alone", "October"));
-        case 11:
-            return std::string(in_date ? tr_context("in a date", "November")
-                                       : tr_context("standing alone", "November"));
-        default:
-            return std::string(in_date ? tr_context("in a date", "December")
-                                       : tr_context("standing alone", "December"));
-    }
-}
-
-std::string weekday_name(unsigned weekday) {
-    switch (weekday % 7) {
-        case 0:
-            return std::string(tr("Monday"));
-        case 1:
-            return std::string(tr("Tuesday"));
-        case 2:
-            return std::string(tr("Wednesday"));
-        case 3:
-            return std::string(tr("Thursday"));
-        case 4:
-            return std::string(tr("Friday"));
-        case 5:
-            return std::string(tr("Saturday"));
-        default:
-            return std::string(tr("Sunday"));
-    }
-}
-
-std::string weekday_short(unsigned weekday) {
-    switch (weekday % 7) {
-        case 0:
-            return std::string(tr("Mon"));
-        case 1:
-            return std::string(tr("Tue"));
-        case 2:
-            return std::string(tr("Wed"));
-        case 3:
-            return std::string(tr("Thu"));
-        case 4:
-            return std::string(tr("Fri"));
-        case 5:
-            return std::string(tr("Sat"));
-        default:
-            return std::string(tr("Sun"));
-    }
-}
 
 void shift(Rect& r, float dy) {
     r.y -= dy;
@@ -148,34 +68,6 @@ std::string stats_chart_empty_text() {
 std::string stats_month_title(const CalendarMonth& month) {
     return fill(tr_context("month, year", "{1} {2}"),
                 {month_name(month.month, false), std::to_string(month.year)});
-}
-
-namespace {
-
-// The day's number in a date: some languages write the first of the month as an ordinal.
-std::string day_of_month_text(unsigned date) {
-    // TRANSLATORS: the first day of a month in a date ("1 January"); an ordinal where the
-    // language writes one there (French 1er, Italian and Portuguese 1º), else 1.
-    if (date == 1) return std::string(tr_context("the first of the month", "1"));
-    return std::to_string(date);
-}
-
-}  // namespace
-
-std::string stats_day_text(uint64_t day, bool with_year) {
-    const uint32_t month = month_of_day(day);
-    const std::string date = day_of_month_text(date_of_day(day));
-    const std::string name = month_name(month % 12 + 1, true);
-    if (!with_year) return fill(tr_context("day of the month, month", "{1} {2}"), {date, name});
-    return fill(tr_context("day of the month, month, year", "{1} {2} {3}"),
-                {date, name, std::to_string(1970 + month / 12)});
-}
-
-std::optional<std::string> past_daily_text(const GameState& state) {
-    if (!state.daily_of || *state.daily_of == state.daily_day) return std::nullopt;
-    const bool other_year =
-        month_of_day(*state.daily_of) / 12 != month_of_day(state.daily_day) / 12;
-    return stats_day_text(*state.daily_of, other_year);
 }
 
 std::string stats_weekday_name(unsigned weekday) {
@@ -456,7 +348,7 @@ void draw_stats_panel(ScreenFrame& frame) {
     const Layout& lay = frame.layout;
     const Theme& theme = frame.theme;
     draw_title(frame);
-    draw_icon_button(frame.out, lay.header_buttons[0], 2, theme);
+    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, theme);
 
     const StatsPlaces P = stats_places(frame.state, lay, frame.wall);
     const float T = P.text_unit;
@@ -565,6 +457,96 @@ void draw_stats_button(std::vector<Element>& out, Rect r, const Theme& theme) {
                        0,
                        {}});
     }
+}
+
+}  // namespace tallyrow
+
+namespace tallyrow {
+
+namespace {
+
+class StatsScreen final : public Screen {
+  public:
+    void draw(ScreenFrame& f) const override { draw_stats_panel(f); }
+    Control control_at(Point p, const ScreenQuery& q) const override {
+        return stats_control_at(p, q.state, q.layout, q.wall);
+    }
+    bool scrolls() const override { return true; }
+    float max_scroll(const ScreenQuery& q) const override {
+        return stats_max_scroll(q.state, q.layout, q.wall);
+    }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        return stats_nodes(q.state, q.layout, q.wall);
+    }
+    // Today, when the calendar shows this month.
+    bool first_focus(const Node& node, const ScreenQuery& q) const override {
+        return node.tap && *node.tap == Control{control::CalendarDay{day_number(q.wall)}};
+    }
+    bool key(GameView& view, const KeyPress& press, double now) const override {
+        return view.stats_key(press, now);
+    }
+};
+
+}  // namespace
+
+const Screen& stats_screen() {
+    static const StatsScreen screen;
+    return screen;
+}
+
+}  // namespace tallyrow
+
+// ---- Nodes ----
+
+namespace tallyrow {
+
+std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall) {
+    NodeList list;
+    const StatsPlaces P = stats_places(state, layout, wall);
+    open_panel(list, layout, stats_title(), top_left_box(layout));
+    add_close(list, layout);
+    list.next_group();
+    const auto clipped = [&](Node& node) -> Node& {
+        node.clip = P.clip;
+        return node;
+    };
+
+    for (const FigureLine& f : P.figures) {
+        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {f.name, f.value}), f.rect));
+    }
+    list.next_group();
+    // The chart is read as one text that names every bar.
+    if (P.bars.empty()) {
+        clipped(list.add(NodeRole::Label, stats_chart_title(), P.chart_title));
+        clipped(list.add(NodeRole::Label, stats_chart_empty_text(), P.chart_empty));
+    } else {
+        std::string words;
+        for (const PlacedBar& b : P.bars) {
+            if (!words.empty()) words += "; ";
+            words += stats_bar_in_words(b);
+        }
+        const Rect& first = P.chart_title;
+        const Rect& last = P.bars.back().row;
+        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {stats_chart_title(), words}),
+                         Rect{first.x, first.y, first.w, last.y + last.h - first.y}));
+    }
+    list.next_group();
+
+    clipped(list.control(NodeRole::Button, std::string(tr("Previous month")), P.previous,
+                         control::CalendarStep{-1}))
+        .dimmed = !P.has_previous;
+    clipped(list.add(NodeRole::Label, stats_month_title(P.month), P.month_title));
+    clipped(list.control(NodeRole::Button, std::string(tr("Next month")), P.next,
+                         control::CalendarStep{1}))
+        .dimmed = !P.has_next;
+    // A week to a group: Left and Right move by day, Up and Down by week.
+    for (const PlacedDay& d : P.days) {
+        if (d.day.weekday == 0) list.next_group();
+        clipped(list.control(NodeRole::Button, stats_day_in_words(d.day, P.month.month), d.mark,
+                             control::CalendarDay{d.day.day}))
+            .dimmed = d.day.later;
+    }
+    return list.take();
 }
 
 }  // namespace tallyrow

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/view/panels/shortcuts.hpp"
 #include "game/view/view.hpp"
 
 namespace tallyrow {
@@ -67,7 +66,7 @@ KeyResult GameView::key(const KeyPress& press, double now) {
         handled = !shortcuts_open_;
         show_shortcuts(true);
     } else if (shortcuts_open_) {
-        handled = shortcuts_key(press, now);
+        handled = top_screen().key(*this, press, now);
     } else if (press.key == Key::Tab && !press.control && !press.alt) {
         handled = step_focus(press.shift ? -1 : 1);
     } else if ((press.key == Key::Enter || press.key == Key::Space) && !press.control &&
@@ -79,22 +78,7 @@ KeyResult GameView::key(const KeyPress& press, double now) {
     } else if (press.key == Key::Escape) {
         handled = escape(now);
     } else {
-        switch (screen()) {
-            case Screen::Board:
-                handled = board_key(press, now);
-                break;
-            case Screen::Menu:
-                handled = menu_key(press, now);
-                break;
-            case Screen::Settings:
-            case Screen::History:
-            case Screen::Help:
-                handled = panel_key(press);
-                break;
-            case Screen::Stats:
-                handled = stats_key(press, now);
-                break;
-        }
+        handled = screen().key(*this, press, now);
     }
     if (handled) {
         // Keys count as activity: the idle hint waits as it does after a press.
@@ -135,46 +119,6 @@ void GameView::show_shortcuts(bool shown) {
     mark_stale();
 }
 
-bool GameView::shortcuts_key(const KeyPress& press, double now) {
-    if (press.control || press.alt) return false;
-    switch (press.key) {
-        case Key::Tab:
-            return step_focus(press.shift ? -1 : 1);
-        case Key::Left:
-        case Key::Right:
-        case Key::Up:
-        case Key::Down:
-            return arrow_focus(press.key);
-        case Key::Enter:
-        case Key::Space:
-            if (const std::optional<std::size_t> at = focus()) {
-                activate(*at, now);
-                return true;
-            }
-            return false;
-        case Key::Escape:
-            show_shortcuts(false);
-            return true;
-        case Key::PageUp:
-        case Key::PageDown:
-        case Key::Home:
-        case Key::End: {
-            if (!layout_) return false;
-            const ShortcutsGeometry g = shortcuts_geometry(*layout_, measure_, shortcuts_scroll_);
-            if (!(g.max_scroll > 0)) return false;
-            const float page = 0.9f * g.clip.h;
-            const float to = press.key == Key::PageUp     ? g.scroll - page
-                             : press.key == Key::PageDown ? g.scroll + page
-                             : press.key == Key::Home     ? 0.0f
-                                                          : g.max_scroll;
-            scroll_shortcuts(to, g.max_scroll);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
 void GameView::scroll_shortcuts(float to, float limit) {
     const float held = std::isfinite(to) ? std::clamp(to, 0.0f, limit) : 0.0f;
     if (held != shortcuts_scroll_) {
@@ -184,25 +128,7 @@ void GameView::scroll_shortcuts(float to, float limit) {
 }
 
 bool GameView::escape(double now) {
-    switch (screen()) {
-        case Screen::Board:
-            tap(control::HeaderButton{Header::Menu}, now);
-            return true;
-        case Screen::Menu:
-            tap(control::MenuMain{}, now);
-            return true;
-        case Screen::History:
-            if (state_.shown(wall_) == Overlay::ClearDialog) {
-                tap(control::ClearDialog{control::DialogButton::Cancel}, now);
-                return true;
-            }
-            break;
-        case Screen::Settings:
-        case Screen::Help:
-        case Screen::Stats:
-            break;
-    }
-    tap(control::HeaderButton{Header::Primary}, now);
+    tap(screen().escape(), now);
     return true;
 }
 
@@ -344,10 +270,8 @@ bool GameView::menu_key(const KeyPress& press, double now) {
     }
 }
 
-bool GameView::panel_key(const KeyPress& press) {
+bool GameView::panel_key(const KeyPress& press, bool pages) {
     if (press.control || press.alt) return false;
-    // The dialog holds still over the list: nothing behind it moves while it asks.
-    const bool dialog = state_.shown(wall_) == Overlay::ClearDialog;
     switch (press.key) {
         case Key::Left:
         case Key::Right:
@@ -358,7 +282,7 @@ bool GameView::panel_key(const KeyPress& press) {
         case Key::PageDown:
         case Key::Home:
         case Key::End:
-            return !dialog && page(press.key);
+            return pages && page(press.key);
         default:
             return false;
     }
@@ -368,7 +292,7 @@ bool GameView::panel_key(const KeyPress& press) {
 
 bool GameView::place_at_caret(Op op, double now) {
     follow_puzzle();
-    if (screen() != Screen::Board || state_.drag || !state_.can_place()) return false;
+    if (!screen().shows_caret() || state_.drag || !state_.can_place()) return false;
     const auto slot = std::find_if(state_.tray.begin(), state_.tray.end(), [op](const Slot& s) {
         return s.token.is_op() && s.token.as_op() == op;
     });
@@ -388,7 +312,7 @@ bool GameView::place_at_caret(Op op, double now) {
 
 bool GameView::take_out_at(std::size_t index, double now) {
     follow_puzzle();
-    if (screen() != Screen::Board || state_.drag || state_.phase != Phase::Playing) return false;
+    if (!screen().shows_caret() || state_.drag || state_.phase != Phase::Playing) return false;
     if (index >= state_.row.size() || !state_.row[index].token.is_op()) return false;
     const std::vector<Slot> before = state_.row;
     const uint64_t id = state_.row[index].id;
@@ -402,7 +326,7 @@ bool GameView::take_out_at(std::size_t index, double now) {
 
 bool GameView::shift_block(std::size_t from, std::size_t to, double now) {
     follow_puzzle();
-    if (screen() != Screen::Board || state_.drag || state_.phase != Phase::Playing) return false;
+    if (!screen().shows_caret() || state_.drag || state_.phase != Phase::Playing) return false;
     if (from >= state_.row.size() || to >= state_.row.size() || from == to) return false;
     const std::vector<Slot> before = state_.row;
     const uint64_t id = state_.row[from].id;

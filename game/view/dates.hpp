@@ -1,0 +1,26 @@
+// Dates in words: month and weekday names, and the day of a daily puzzle.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game/state/state.hpp"
+
+namespace tallyrow {
+
+// Month 1 to 12 (any other: December), in a date ("3 December") or standing alone ("December
+// 2026"), which languages that decline month names write differently.
+std::string month_name(unsigned month, bool in_date);
+// "Monday" … "Sunday" and "Mon" … "Sun", from 0 for Monday.
+std::string weekday_name(unsigned weekday);
+std::string weekday_short(unsigned weekday);
+// "3 December", or "3 December 2025" with the year: the day of a past daily puzzle.
+std::string day_text(uint64_t day, bool with_year);
+// The day's number in a date: some languages write the first of the month as an ordinal.
+std::string day_of_month_text(unsigned date);
+// The day of a daily puzzle on the board other than the one the game last offered (today's), for
+// the line under the row; none for that one or a puzzle that is no daily.
+std::optional<std::string> past_daily_text(const GameState& state);
+
+}  // namespace tallyrow
