@@ -50,6 +50,11 @@ class FileStore {
     // logged as a warning, removes the temporary file and leaves the previous document in place.
     void save(std::string_view key, std::string_view value);
 
+    // Removes the key file, so that the key has no document any more. When "state.json" holds
+    // the key, which would answer again, the key file is saved empty instead. A failure is logged
+    // as save's are.
+    void remove(std::string_view key);
+
   private:
     int set_aside(std::string_view key, const std::filesystem::path& file);
 

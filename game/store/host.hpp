@@ -32,6 +32,9 @@ class Host {
     virtual std::optional<std::string> load(std::string_view key) = 0;
     // Replaces the whole document under `key`. Failures are logged, never reported back.
     virtual void save(std::string_view key, std::string_view value) = 0;
+    // Removes the document under `key`, so that a load finds none. A host that cannot remove
+    // stores it empty, which the theme's reader takes for no choice.
+    virtual void remove(std::string_view key) { save(key, {}); }
     // The document under `key` was loaded but is not acceptable: the game starts without it, and
     // a host that can keeps it aside before the next save replaces it.
     virtual void keep_rejected(std::string_view) {}
@@ -49,6 +52,7 @@ class MemoryHost final : public Host {
   public:
     std::map<std::string, std::string, std::less<>> documents;
     std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
+    std::vector<std::string> removed;                        // every remove, in order
     std::vector<std::string> rejected;                       // keys handed to keep_rejected
     std::vector<uint8_t> feedbacks;
     std::vector<std::string> shared;
@@ -58,6 +62,7 @@ class MemoryHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override;
     void save(std::string_view key, std::string_view value) override;
+    void remove(std::string_view key) override;
     void keep_rejected(std::string_view key) override { rejected.emplace_back(key); }
     Insets insets() const override { return screen_insets; }
     void feedback(uint8_t kind) override { feedbacks.push_back(kind); }
@@ -77,6 +82,7 @@ class DesktopHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override { return store_.load(key); }
     void save(std::string_view key, std::string_view value) override { store_.save(key, value); }
+    void remove(std::string_view key) override { store_.remove(key); }
     void keep_rejected(std::string_view key) override { store_.keep_rejected(key); }
     Insets insets() const override { return {}; }
     void feedback(uint8_t) override {}

@@ -27,6 +27,7 @@ struct ScreenFrame {
     double now = 0;      // monotonic seconds
     bool& animate;       // set to ask for the next animation frame
     WakeSchedule& wake;  // deadlines to be woken for
+    bool still = false;  // motion reduced: pictures change without moving
 };
 
 // The animation clocks of the panels, in monotonic seconds. The view clears each one whenever its

@@ -48,7 +48,8 @@ Layout GameView::layout_for(float width, float height) const {
 // ---- Drawing ----
 
 Frame GameView::draw(float width, float height, double now) {
-    const float factor = frame_clock_.tick(now);
+    // A factor of 1 takes every block all the way in one frame.
+    const float factor = still_ ? (frame_clock_.reset(), 1.0f) : frame_clock_.tick(now);
     wake_.begin(now);
     const Layout layout = layout_for(width, height);
     if (!layout_ || layout_->width != layout.width || layout_->height != layout.height ||
@@ -69,7 +70,8 @@ Frame GameView::draw(float width, float height, double now) {
     const Screen shown = screen();
     if (shown != Screen::Settings) panel_clocks_.preview_since.reset();
     if (shown != Screen::Help) panel_clocks_.help_since.reset();
-    ScreenFrame screen_frame{out, state_, layout, theme_, measure_, wall_, now, animate, wake_};
+    ScreenFrame screen_frame{out,  state_, layout, theme_, measure_, wall_,
+                             now,  animate, wake_, still_};
     switch (shown) {
         case Screen::Settings:
             draw_settings_panel(screen_frame, panel_clocks_);
@@ -89,7 +91,8 @@ Frame GameView::draw(float width, float height, double now) {
         case Screen::Board: {
             draw_board_header(out, state_, layout, theme_);
             draw_status_texts(out, state_, layout, theme_);
-            const BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_};
+            const BoardScene scene{state_, layout, theme_, measure_, factor, now - *last_press_,
+                                   still_};
             if (draw_board(out, scene, motion_, wake_)) animate = true;
             break;
         }
