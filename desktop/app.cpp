@@ -216,9 +216,11 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
             launch.data_dir ? load_window_memory(*launch.data_dir) : std::nullopt;
         // A running portal has answered by now; one that is slow to start is not waited for, and
         // its answer is taken as a change when it comes.
+        const double waiting = monotonic_seconds();
         const bool answered = desktop.wait(DESKTOP_SETTINGS_WAIT_MS);
-        game_logger()->debug("desktop settings {} before the first frame",
-                             answered ? "read" : "not in");
+        game_logger()->debug("desktop settings {} before the first frame (waited {:.2f} ms)",
+                             answered ? "read" : "not in",
+                             (monotonic_seconds() - waiting) * 1000);
         view->set_desktop_style(desktop.style());
         desktop.on_change([&](const DesktopStyle& style) {
             if (!view || !window) return;

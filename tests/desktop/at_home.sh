@@ -50,7 +50,7 @@ pids=()
 owner_pid() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null |
-    grep -o '[0-9]\+,' | tr -d ,
+    grep -o '[0-9]\+,' | tr -d , || true
 }
 cleanup() {
   # The portals the bus started end with it; the document portal's file system in the runtime

@@ -107,7 +107,7 @@ TEST_F(WindowKeeperTest, KeepsTheOrdinarySizeAndTheStateWhenTheWindowCloses) {
     EXPECT_FALSE(window_file()) << "nothing is written before the window closes";
 
     window->resize(500, 700);
-    QTRY_COMPARE(window->size(), QSize(500, 700));
+    QTRY_COMPARE(keeper.memory().size, QSize(500, 700));
     window->showMaximized();
     QTRY_VERIFY(window->windowStates() & Qt::WindowMaximized);
     window->close();
@@ -123,7 +123,7 @@ TEST_F(WindowKeeperTest, KeepsTheOrdinarySizeAndTheStateWhenTheWindowCloses) {
     WindowKeeper keeper2(*reopened, dir, again.size);
     EXPECT_TRUE(reopened->windowStates() & Qt::WindowMaximized);
     reopened->showNormal();
-    QTRY_COMPARE(reopened->size(), QSize(500, 700));
+    QTRY_COMPARE(keeper2.memory(), (WindowMemory{QSize(500, 700), WindowMemory::State::Normal}));
     reopened->close();
     EXPECT_EQ(window_file(), "500x700\n");
 }
