@@ -219,8 +219,7 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
         const double waiting = monotonic_seconds();
         const bool answered = desktop.wait(DESKTOP_SETTINGS_WAIT_MS);
         game_logger()->debug("desktop settings {} before the first frame (waited {:.2f} ms)",
-                             answered ? "read" : "not in",
-                             (monotonic_seconds() - waiting) * 1000);
+                             answered ? "read" : "not in", (monotonic_seconds() - waiting) * 1000);
         view->set_desktop_style(desktop.style());
         desktop.on_change([&](const DesktopStyle& style) {
             if (!view || !window) return;

@@ -33,8 +33,8 @@ WindowMemory::State state_of(const QWindow& window) {
 }  // namespace
 
 std::string write_window_memory(const WindowMemory& memory) {
-    std::string line = std::to_string(memory.size.width()) + "x" +
-                       std::to_string(memory.size.height());
+    std::string line =
+        std::to_string(memory.size.width()) + "x" + std::to_string(memory.size.height());
     if (memory.state == WindowMemory::State::Maximised) line += " maximised";
     if (memory.state == WindowMemory::State::FullScreen) line += " full-screen";
     return line + "\n";

@@ -46,7 +46,7 @@ void DesktopSettings::listen() {
     if (!bus_.isConnected()) return;
     if (!bus_.connect(QString::fromLatin1(SERVICE), QString::fromLatin1(PATH),
                       QString::fromLatin1(INTERFACE), QStringLiteral("SettingChanged"), this,
-                      SLOT(setting_changed(QString,QString,QDBusVariant)))) {
+                      SLOT(setting_changed(QString, QString, QDBusVariant)))) {
         game_logger()->debug("desktop settings: changes cannot be followed ({})",
                              bus_.lastError().message().toStdString());
     }
@@ -134,7 +134,8 @@ bool DesktopSettings::apply(std::string_view name_space, std::string_view key,
 
 DesktopStyle DesktopSettings::style() const {
     DesktopStyle style = style_;
-    if (const auto animations = animations_from_environment()) style.fewer_animations = !*animations;
+    const std::optional<bool> animations = animations_from_environment();
+    if (animations) style.fewer_animations = !*animations;
     return style;
 }
 

@@ -43,8 +43,7 @@ class DesktopSettings final : public QObject {
 
   public Q_SLOTS:
     // The portal's SettingChanged signal (Qt's bus connects only public slots).
-    void setting_changed(const QString& name_space, const QString& key,
-                         const QDBusVariant& value);
+    void setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
 
   private:
     struct Read {

@@ -91,8 +91,8 @@ struct BoardScene {
     const Layout& layout;
     const Theme& theme;
     const TextMeasure& measure;
-    float factor = 0;  // block-animation factor of this frame
-    double idle = 0;   // seconds since the last pointer press
+    float factor = 0;    // block-animation factor of this frame
+    double idle = 0;     // seconds since the last pointer press
     bool still = false;  // motion reduced: the hint raises its blocks instead of waving them
 };
 

@@ -70,8 +70,8 @@ Frame GameView::draw(float width, float height, double now) {
     const Screen shown = screen();
     if (shown != Screen::Settings) panel_clocks_.preview_since.reset();
     if (shown != Screen::Help) panel_clocks_.help_since.reset();
-    ScreenFrame screen_frame{out,  state_, layout, theme_, measure_, wall_,
-                             now,  animate, wake_, still_};
+    ScreenFrame screen_frame{out,   state_, layout,  theme_, measure_,
+                             wall_, now,    animate, wake_,  still_};
     switch (shown) {
         case Screen::Settings:
             draw_settings_panel(screen_frame, panel_clocks_);

@@ -58,8 +58,8 @@ TEST(WindowMemorySettings, AreClampedToTheScreenAndCentred) {
     const WindowMemory small{QSize(400, 500), WindowMemory::State::FullScreen};
     const WindowSettings centred = window_settings(screen, small);
     EXPECT_EQ(centred.size, QSize(400, 500));
-    EXPECT_EQ(centred.position, area.topLeft() + QPoint((area.width() - 400) / 2,
-                                                        (area.height() - 500) / 2));
+    EXPECT_EQ(centred.position,
+              area.topLeft() + QPoint((area.width() - 400) / 2, (area.height() - 500) / 2));
     EXPECT_EQ(centred.states, Qt::WindowFullScreen);
 }
 
@@ -88,9 +88,7 @@ class TempDataDir : public testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::optional<std::string> window_file() const {
-        return FileStore::open(dir).load(WINDOW_KEY);
-    }
+    std::optional<std::string> window_file() const { return FileStore::open(dir).load(WINDOW_KEY); }
 
     fs::path dir;
 };
@@ -116,8 +114,8 @@ TEST_F(WindowKeeperTest, KeepsTheOrdinarySizeAndTheStateWhenTheWindowCloses) {
               (WindowMemory{QSize(500, 700), WindowMemory::State::Maximised}));
 
     // Opened again as it was left, and closed as an ordinary window.
-    const WindowSettings again = window_settings(QGuiApplication::primaryScreen(),
-                                                 load_window_memory(dir));
+    const WindowSettings again =
+        window_settings(QGuiApplication::primaryScreen(), load_window_memory(dir));
     auto reopened = open_window(view, again);
     ASSERT_NE(reopened, nullptr);
     WindowKeeper keeper2(*reopened, dir, again.size);

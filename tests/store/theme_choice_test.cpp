@@ -78,8 +78,8 @@ TEST(ThemeChoice, RestoreTellsWhetherTheDocumentChoseATheme) {
         bool chosen;
     };
     const Case cases[] = {
-        {std::nullopt, "autumn", false}, {"", "autumn", false},     {"autumn", "autumn", true},
-        {"dark", "dark", true},          {"white", "white", true},  {"dark\n", "autumn", false},
+        {std::nullopt, "autumn", false}, {"", "autumn", false},      {"autumn", "autumn", true},
+        {"dark", "dark", true},          {"white", "white", true},   {"dark\n", "autumn", false},
         {"Dark", "autumn", false},       {"sepia", "autumn", false},
     };
     for (const Case& c : cases) {
