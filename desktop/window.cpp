@@ -290,8 +290,8 @@ bool GameWindow::event(QEvent* event) {
             cancel_pointer();
             break;
         case QEvent::Expose:
-            // Hidden, minimised or covered whole: no frames and no wake-ups until it shows again,
-            // when its expose paints the frame of that moment and sets the timers afresh.
+            // Hidden or minimised: no frames and no wake-ups until it shows again, when its
+            // expose paints the frame of that moment and sets the timers afresh.
             if (!isExposed()) {
                 frame_timer_.stop();
                 wake_timer_.stop();
