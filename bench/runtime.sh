@@ -128,4 +128,11 @@ measure "board, dragging (4 s)" 4
 wait "$mover" || true
 sleep 0.1
 measure "board, after the drag" 3
+# Minimised across the time the idle hint would wave (5 s after the drag's release, then every
+# 10 s): unmapped, as an X11 window manager iconifies a window (Xvfb has no window manager to ask).
+xdotool windowunmap --sync "$win"
+measure "board, minimised (hint due)" "$seconds"
+xdotool windowmap --sync "$win"
+sleep 0.5
+measure "board, shown again" 3
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,7 +6,7 @@
 # the start, with its proportional and its private anonymous share. Runs alternate between the
 # two programs (and their order alternates), after one discarded warm-up run of each.
 #
-#   bench/startup.sh [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH]
+#   bench/startup.sh [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH] [--portal on|off]
 #
 # Default PATH: the release build in build/release (cmake --preset release). Both programs get the
 # same fresh HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR and one D-Bus session bus, as on a desktop
@@ -15,12 +15,17 @@
 # catalogues, whether or not that locale was generated); without it they run with LANG=C.UTF-8.
 # --peer runs another program in Keen's place, for example an earlier build of Tallyrow (its
 # figures are then in the Keen column).
+# --portal on starts the desktop's settings portal (xdg-desktop-portal with its GTK backend) on the
+# bus before the runs, as a desktop session has it running; --portal off runs on a bus that has no
+# services to start, so there is no portal at all. Without it the bus starts the portal when a
+# program first asks for it (the warm-up run).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 runs=11
 lang=C.UTF-8
 peer=""
+portal=""
 tallyrow="$here/../build/release/app/tallyrow"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,7 +33,8 @@ while [ $# -gt 0 ]; do
     --tallyrow) tallyrow="$2"; shift 2 ;;
     --lang) lang="$2"; shift 2 ;;
     --peer) peer="$2"; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH]" >&2; exit 2 ;;
+    --portal) portal="$2"; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--tallyrow PATH] [--lang LOCALE] [--peer PATH] [--portal on|off]" >&2; exit 2 ;;
   esac
 done
 [ -x "$tallyrow" ] || { echo "startup: no Tallyrow program at $tallyrow (build the release preset)" >&2; exit 1; }
@@ -74,7 +80,37 @@ unset LANGUAGE LC_ALL LC_MESSAGES
 export LANG="$lang"
 export DISPLAY="$display" HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
 export PROBE="$probe" TALLYROW="$tallyrow" KEEN="$keen" RUNS="$runs" OUT="$work/runs.txt"
-dbus-run-session -- bash -c '
+bus_config=()
+if [ "$portal" = off ]; then
+  cat >"$work/bus.conf" <<'EOF2'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF2
+  bus_config=(--config-file="$work/bus.conf")
+fi
+echo "portal:   ${portal:-started by the first program that asks}"
+export PORTAL="$portal"
+dbus-run-session "${bus_config[@]}" -- bash -c '
+  if [ "$PORTAL" = on ]; then
+    # The GTK backend needs the display, and serves only a GNOME session.
+    dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP=GNOME
+    for _ in $(seq 600); do
+      gdbus call --session --dest org.freedesktop.portal.Desktop \
+        --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.Settings.Read \
+        org.freedesktop.appearance color-scheme >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
   one() {
     local name="$1" prog="$2"
     local line

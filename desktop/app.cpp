@@ -12,6 +12,7 @@
 #include "desktop/instance.hpp"
 #include "desktop/log.hpp"
 #include "desktop/notify.hpp"
+#include "desktop/portal.hpp"
 #include "desktop/startup.hpp"
 #include "game/store/lock.hpp"
 #include "game/view/text.hpp"
@@ -21,6 +22,10 @@ namespace tallyrow {
 namespace {
 
 bool opening = false;  // set while Qt starts up and the window opens
+
+// How long the first frame may wait for the desktop's colour scheme: a running portal answers
+// within a few milliseconds, and answered before Qt's start was over in every run measured.
+constexpr int DESKTOP_SETTINGS_WAIT_MS = 50;
 
 // Qt's own messages go to the same log. A fatal one while opening (no display, no platform
 // plugin) means the window cannot be opened: report it as such and end, instead of aborting.
@@ -83,11 +88,21 @@ const char* application_id() {
     return TALLYROW_APP_ID;
 }
 
-WindowSettings window_settings(const QScreen* primary) {
+WindowSettings window_settings(const QScreen* primary,
+                               const std::optional<WindowMemory>& remembered) {
     WindowSettings settings;
+    if (remembered) {
+        settings.size = remembered->size;
+        if (remembered->state == WindowMemory::State::Maximised) {
+            settings.states = Qt::WindowMaximized;
+        }
+        if (remembered->state == WindowMemory::State::FullScreen) {
+            settings.states = Qt::WindowFullScreen;
+        }
+    }
     if (!primary) return settings;
     const QRect area = primary->availableGeometry();
-    settings.size = WINDOW_SIZE.boundedTo(area.size());
+    settings.size = settings.size.boundedTo(area.size());
     settings.position = area.topLeft() + QPoint((area.width() - settings.size.width()) / 2,
                                                 (area.height() - settings.size.height()) / 2);
     return settings;
@@ -105,7 +120,14 @@ std::unique_ptr<GameWindow> open_window(ViewPort& view, const WindowSettings& se
                              "the platform plugin created no native window");
         return nullptr;
     }
-    window->show();
+    // show() would make the window an ordinary one again.
+    if (settings.states & Qt::WindowFullScreen) {
+        window->showFullScreen();
+    } else if (settings.states & Qt::WindowMaximized) {
+        window->showMaximized();
+    } else {
+        window->show();
+    }
     window->requestActivate();
     return window;
 }
@@ -179,18 +201,43 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
         }
     }
 
+    // Asked before Qt starts its GUI, so that the answers come while it does.
+    DesktopSettings desktop(QDBusConnection::sessionBus());
+
     opening = true;
     QGuiApplication app(argc, argv);
+    desktop.listen();
     QGuiApplication::setApplicationName(QStringLiteral("Tallyrow"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tallyrow"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(application_id()));
 
     bool failed = false;
+    std::unique_ptr<WindowKeeper> keeper;
     QTimer::singleShot(0, &app, [&] {
         // Fonts first: the view measures its labels with them.
         register_fonts_or_log();
         view = make_view(lock);
-        window = open_window(*view, window_settings(QGuiApplication::primaryScreen()));
+        const std::optional<WindowMemory> remembered =
+            launch.data_dir ? load_window_memory(*launch.data_dir) : std::nullopt;
+        // A running portal has answered by now; one that is slow to start is not waited for, and
+        // its answer is taken as a change when it comes.
+        const double waiting = monotonic_seconds();
+        const bool answered = desktop.wait(DESKTOP_SETTINGS_WAIT_MS);
+        game_logger()->debug("desktop settings {} before the first frame (waited {:.2f} ms)",
+                             answered ? "read" : "not in", (monotonic_seconds() - waiting) * 1000);
+        view->set_desktop_style(desktop.style());
+        desktop.on_change([&](const DesktopStyle& style) {
+            if (!view || !window) return;
+            view->set_desktop_style(style);
+            window->update();
+        });
+        const WindowSettings settings =
+            window_settings(QGuiApplication::primaryScreen(), remembered);
+        window = open_window(*view, settings);
+        if (window && launch.data_dir) {
+            keeper = std::make_unique<WindowKeeper>(*window, *launch.data_dir,
+                                                    settings.size.expandedTo(settings.minimum));
+        }
         opening = false;
         if (!window) {
             failed = true;
@@ -209,6 +256,7 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
         window->after_first_paint([] { QGuiApplication::setWindowIcon(application_icon()); });
     });
     const int status = app.exec();
+    keeper.reset();
     window.reset();
     view.reset();
     return failed ? 1 : status;

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include "desktop/geometry.hpp"
 #include "desktop/viewport.hpp"
 #include "desktop/window.hpp"
 #include "game/store/lock.hpp"
@@ -25,11 +26,13 @@ struct WindowSettings {
     QSize size = WINDOW_SIZE;
     QPoint position{0, 0};
     QSize minimum = WINDOW_MINIMUM;
+    Qt::WindowStates states = Qt::WindowNoState;  // maximised or full screen as it was left
 };
 
-// The initial size reduced to the screen's usable area and centred on it; at the origin
-// without a screen.
-WindowSettings window_settings(const QScreen* primary);
+// The initial size, or the size the window was left at, reduced to the screen's usable area and
+// centred on it; at the origin without a screen.
+WindowSettings window_settings(const QScreen* primary,
+                               const std::optional<WindowMemory>& remembered = std::nullopt);
 
 // Shows the window with the view as its content (register the fonts first).
 // Returns null, having logged "failed to open Tallyrow window: {}", when Qt gives no window.

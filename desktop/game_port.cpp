@@ -10,6 +10,8 @@
 #include "desktop/log.hpp"
 #include "game/view/speech.hpp"
 
+#include "game/store/restore.hpp"
+
 namespace tallyrow {
 
 double SystemClock::seconds_since_epoch() const {
@@ -21,12 +23,17 @@ GamePort::GamePort(std::unique_ptr<Host> host)
     : GamePort(std::move(host), std::make_unique<SystemClock>()) {}
 
 GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
-    : wall_(std::move(wall)),
-      view_(std::make_unique<GameView>(GameView::restore(std::move(host), *wall_, measure_))) {}
+    : wall_(std::move(wall)) {
+    Restored restored = restore_game(*host, *wall_);
+    theme_chosen_ = restored.theme_chosen;
+    view_ = std::make_unique<GameView>(std::move(host), std::move(restored.state),
+                                       theme_by_name(restored.theme), *wall_, measure_);
+}
 
 GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
                    std::unique_ptr<Clock> wall)
     : wall_(std::move(wall)),
+      theme_chosen_(true),
       view_(
           std::make_unique<GameView>(std::move(host), std::move(state), theme, *wall_, measure_)) {}
 
@@ -92,6 +99,12 @@ KeyResult GamePort::key(const KeyPress& press, double now) {
 
 bool GamePort::open_link(const std::string& link, double now) {
     return view_->open_link(link, now);
+}
+
+void GamePort::set_desktop_style(const DesktopStyle& style) {
+    view_->set_reduced_motion(style.fewer_animations);
+    // A theme the player chose stays; otherwise the palette follows the desktop's scheme.
+    if (!theme_chosen_) view_->set_theme(theme_by_name(style.dark ? "dark" : "autumn"));
 }
 
 std::optional<std::string> GamePort::take_clipboard_text() {

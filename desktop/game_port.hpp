@@ -26,7 +26,7 @@ class GamePort final : public ViewPort {
     explicit GamePort(std::unique_ptr<Host> host);
     // As above, on a given wall clock (tests).
     GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall);
-    // A given game (the renderer, tests), drawn in `theme`.
+    // A given game (the renderer, tests), drawn in `theme` whatever the desktop prefers.
     GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
              std::unique_ptr<Clock> wall);
 
@@ -41,6 +41,7 @@ class GamePort final : public ViewPort {
     KeyResult key(const KeyPress& press, double now) override;
     bool open_link(const std::string& link, double now) override;
     std::optional<std::string> take_clipboard_text() override;
+    void set_desktop_style(const DesktopStyle& style) override;
 
     std::vector<Node> nodes() override;
     void activate(std::size_t index, double now) override;
@@ -56,6 +57,7 @@ class GamePort final : public ViewPort {
 
     std::unique_ptr<Clock> wall_;
     FontTextMeasure measure_;
+    bool theme_chosen_ = false;  // the theme document names a theme
     std::unique_ptr<GameView> view_;
     std::optional<std::string> shown_problem_;  // the save notice of the latest frame
     std::optional<std::string> announcement_;

@@ -11,6 +11,14 @@
 
 namespace tallyrow {
 
+// What the desktop asks of the programs on it.
+struct DesktopStyle {
+    bool dark = false;              // a dark colour scheme
+    bool fewer_animations = false;  // motion reduced: things jump to their places
+
+    friend bool operator==(const DesktopStyle&, const DesktopStyle&) = default;
+};
+
 // How a wheel step is counted: in lines (a notched wheel) or in logical pixels (a touchpad).
 enum class WheelUnit { Lines, Pixels };
 
@@ -45,6 +53,9 @@ class ViewPort {
         (void)now;
         return false;
     }
+
+    // The desktop's preferences, at start and whenever they change.
+    virtual void set_desktop_style(const DesktopStyle&) {}
 
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;

@@ -89,6 +89,8 @@ double GameWindow::frame_interval() const {
 // A timed frame: drawn only where its picture differs from the one on screen, and not at all
 // when nothing differs (a panel between two movements, an example at full opacity).
 void GameWindow::next_frame() {
+    // Hidden or minimised: nothing to show, so nothing to draw; the next expose paints afresh.
+    if (!isExposed()) return;
     const double now = clock_();
     Frame frame = view_.draw(static_cast<float>(width()), static_cast<float>(height()), now);
     if (!shown_ || shown_size_ != size()) {
@@ -290,6 +292,15 @@ bool GameWindow::event(QEvent* event) {
         case QEvent::FocusIn:
             // Once the window is told active, as a reader hears: then where the focus is in it.
             QTimer::singleShot(0, this, [this] { tell_focus(*this); });
+            break;
+        case QEvent::Expose:
+            // Hidden or minimised: no frames and no wake-ups until it shows again, when its
+            // expose paints the frame of that moment and sets the timers afresh.
+            if (!isExposed()) {
+                frame_timer_.stop();
+                wake_timer_.stop();
+                pending_.reset();
+            }
             break;
         default:
             break;

@@ -569,6 +569,22 @@ std::string_view read_theme(std::string_view text) {
     return "autumn";
 }
 
+std::optional<std::string_view> chosen_theme(std::string_view text) {
+    for (std::string_view name : {"autumn", "dark", "white"}) {
+        if (text == name) return name;
+    }
+    return std::nullopt;
+}
+
+void save_theme(Host& host, std::optional<std::string_view> name) {
+    const std::optional<std::string_view> chosen = name ? chosen_theme(*name) : std::nullopt;
+    if (chosen) {
+        host.save(THEME_KEY, *chosen);
+    } else {
+        host.remove(THEME_KEY);
+    }
+}
+
 void save_game(Host& host, const GameState& state) {
     host.save(GAME_KEY, write_game(state));
 }

@@ -59,9 +59,16 @@ std::optional<SavedGame> read_game(std::string_view text);
 std::optional<std::vector<Entry>> read_history(std::string_view text);
 // "dark" or "white" when the text is exactly that, "autumn" for anything else.
 std::string_view read_theme(std::string_view text);
+// The theme a player chose: "autumn", "dark" or "white" when the text is exactly that; none for
+// anything else, which leaves the choice to the desktop.
+std::optional<std::string_view> chosen_theme(std::string_view text);
 
 // Writes the document and hands it to the host.
 void save_game(Host& host, const GameState& state);
 void save_history(Host& host, const GameState& state);
+// Stores the theme the player chose as its bare name, exactly as read_theme reads it (no line
+// end, so older versions read it too); none, or a name that is not a theme, removes the document
+// and leaves the choice to the desktop.
+void save_theme(Host& host, std::optional<std::string_view> name);
 
 }  // namespace tallyrow

@@ -307,4 +307,30 @@ std::optional<SaveProblem> FileStore::write(std::string_view key, std::string_vi
     return std::nullopt;
 }
 
+void FileStore::remove(std::string_view key) {
+    if (!dir_) return;
+    if (names_no_file(key)) {
+        warn_save_failed(key, EINVAL);
+        return;
+    }
+    // An empty key file wins over the legacy document; no file would let it answer again.
+    if (legacy_.contains(key)) {
+        save(key, {});
+        return;
+    }
+    const fs::path file = key_file(*dir_, key);
+    // Under the same lock as a save, so a save running in another copy is not cut in two.
+    Fd dir(::open(dir_->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
+        if (errno != ENOENT) warn_save_failed(key, errno);
+        return;
+    }
+    while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // An unreadable file is kept aside as it would be before a save.
+    int err = set_aside(key, file);
+    if (err == 0 && ::unlink(file.c_str()) != 0 && errno != ENOENT) err = errno;
+    if (err != 0) warn_save_failed(key, err);
+}
+
 }  // namespace tallyrow

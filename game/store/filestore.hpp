@@ -75,6 +75,11 @@ class FileStore {
     // from the start, before anything is saved.
     const std::optional<SaveProblem>& problem() const { return problem_; }
 
+    // Removes the key file, so that the key has no document any more. When "state.json" holds
+    // the key, which would answer again, the key file is saved empty instead. A failure is logged
+    // as save's are.
+    void remove(std::string_view key);
+
   private:
     int set_aside(std::string_view key, const std::filesystem::path& file);
     std::optional<SaveProblem> write(std::string_view key, std::string_view value);

@@ -15,6 +15,11 @@ void MemoryHost::save(std::string_view key, std::string_view value) {
     saves.emplace_back(key, value);
 }
 
+void MemoryHost::remove(std::string_view key) {
+    if (auto found = documents.find(key); found != documents.end()) documents.erase(found);
+    removed.emplace_back(key);
+}
+
 bool MemoryHost::share(std::string_view text) {
     shared.emplace_back(text);
     return share_accepts;

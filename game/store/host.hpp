@@ -34,6 +34,9 @@ class Host {
     virtual void save(std::string_view key, std::string_view value) = 0;
     // Why the game's progress is not being saved now; none while saving works.
     virtual std::optional<SaveProblem> save_problem() const { return std::nullopt; }
+    // Removes the document under `key`, so that a load finds none. A host that cannot remove
+    // stores it empty, which the theme's reader takes for no choice.
+    virtual void remove(std::string_view key) { save(key, {}); }
     // The document under `key` was loaded but is not acceptable: the game starts without it, and
     // a host that can keeps it aside before the next save replaces it.
     virtual void keep_rejected(std::string_view) {}
@@ -51,6 +54,7 @@ class MemoryHost final : public Host {
   public:
     std::map<std::string, std::string, std::less<>> documents;
     std::vector<std::pair<std::string, std::string>> saves;  // every save, in order
+    std::vector<std::string> removed;                        // every remove, in order
     std::vector<std::string> rejected;                       // keys handed to keep_rejected
     std::vector<uint8_t> feedbacks;
     std::vector<std::string> shared;
@@ -61,6 +65,7 @@ class MemoryHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override;
     void save(std::string_view key, std::string_view value) override;
+    void remove(std::string_view key) override;
     void keep_rejected(std::string_view key) override { rejected.emplace_back(key); }
     std::optional<SaveProblem> save_problem() const override { return problem; }
     Insets insets() const override { return screen_insets; }
@@ -81,6 +86,7 @@ class DesktopHost final : public Host {
 
     std::optional<std::string> load(std::string_view key) override { return store_.load(key); }
     void save(std::string_view key, std::string_view value) override { store_.save(key, value); }
+    void remove(std::string_view key) override { store_.remove(key); }
     void keep_rejected(std::string_view key) override { store_.keep_rejected(key); }
     std::optional<SaveProblem> save_problem() const override { return store_.problem(); }
     Insets insets() const override { return {}; }

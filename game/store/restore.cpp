@@ -97,7 +97,8 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
     }
 
     const auto theme_text = host.load(THEME_KEY);
-    std::string theme(read_theme(theme_text.value_or("")));
+    const std::optional<std::string_view> chosen = chosen_theme(theme_text.value_or(""));
+    std::string theme(chosen.value_or("autumn"));
 
     std::optional<DecodedCode> shared;
     if (auto link = host.launch_link()) shared = decode_code(*link);
@@ -127,7 +128,7 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
         save_history(host, state);
     }
     if (!shared) state.open_overlay(Overlay::Menu);
-    return Restored{std::move(state), std::move(theme)};
+    return Restored{std::move(state), std::move(theme), chosen.has_value()};
 }
 
 }  // namespace tallyrow

@@ -20,6 +20,8 @@ class Host;
 struct Restored {
     GameState state;
     std::string theme;
+    // The theme document names a theme; otherwise the desktop's preference may choose one.
+    bool theme_chosen = false;
 };
 
 // Rebuilds the game from the host's stored documents: the saved game (when its puzzle's own

@@ -295,10 +295,14 @@ std::vector<uint64_t> hinted_slots(const GameState& state) {
 
 }  // namespace
 
-std::unordered_map<uint64_t, float> hint_lifts(const GameState& state, double idle) {
+std::unordered_map<uint64_t, float> hint_lifts(const GameState& state, double idle, bool still) {
     std::unordered_map<uint64_t, float> lifts;
     const double threshold = hint_threshold(state);
     if (!hint_may_run(state) || !(idle >= threshold)) return lifts;
+    if (still) {
+        for (const uint64_t id : hinted_slots(state)) lifts[id] = 1.0f;
+        return lifts;
+    }
     const double t = std::fmod(idle - threshold, 10.0);
     if (t >= 1.2) return lifts;
     const std::vector<uint64_t> ids = hinted_slots(state);
@@ -443,8 +447,12 @@ bool draw_board(std::vector<Element>& out, const BoardScene& scene, BlockMotion&
     draw_lines(out, scene);
 
     // The idle hint: wave the blocks the player should try next, then wait for the next wave.
-    const std::unordered_map<uint64_t, float> lifts = hint_lifts(state, scene.idle);
-    if (!lifts.empty()) {
+    const std::unordered_map<uint64_t, float> lifts = hint_lifts(state, scene.idle, scene.still);
+    if (scene.still) {
+        if (hint_may_run(state) && scene.idle < hint_threshold(state)) {
+            wake.schedule_wake(hint_threshold(state) - scene.idle);
+        }
+    } else if (!lifts.empty()) {
         moving = true;
     } else if (hint_may_run(state)) {
         const double threshold = hint_threshold(state);

@@ -94,12 +94,15 @@ struct BoardScene {
     float factor = 0;          // block-animation factor of this frame
     double idle = 0;           // seconds since the last pointer press
     bool row_focused = false;  // the keyboard's focus is shown on the row
+    bool still = false;        // motion reduced: the hint raises its blocks instead of waving them
 };
 
 // How long the player may sit still before the hint waves at them.
 double hint_threshold(const GameState& state);
-// The lift of each hinted block `idle` seconds after the last press (empty when no hint runs).
-std::unordered_map<uint64_t, float> hint_lifts(const GameState& state, double idle);
+// The lift of each hinted block `idle` seconds after the last press (empty when no hint runs);
+// `still`: every hinted block raised from the threshold on, without waves.
+std::unordered_map<uint64_t, float> hint_lifts(const GameState& state, double idle,
+                                               bool still = false);
 
 // Everything below the header: take-out zone, sign and target, information or solved line,
 // running total, tray and row. Returns true while something moves.

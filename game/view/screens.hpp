@@ -36,6 +36,7 @@ struct ScreenFrame {
     double idle = 0;           // seconds since the last pointer press
     float overlay_scroll = 0;  // the shortcuts overlay's own offset
     bool row_focused = false;  // the keyboard's focus is shown on the board's row
+    bool still = false;        // motion reduced: pictures change without moving
 };
 
 // The animation clocks of the panels, in monotonic seconds. The view clears each one whenever its

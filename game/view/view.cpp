@@ -67,7 +67,8 @@ Layout GameView::layout_for(float width, float height) const {
 // ---- Drawing ----
 
 Frame GameView::draw(float width, float height, double now) {
-    const float factor = frame_clock_.tick(now);
+    // A factor of 1 takes every block all the way in one frame.
+    const float factor = still_ ? (frame_clock_.reset(), 1.0f) : frame_clock_.tick(now);
     wake_.begin(now);
     const Layout layout = layout_for(width, height);
     if (!layout_ || layout_->width != layout.width || layout_->height != layout.height ||
@@ -105,6 +106,7 @@ Frame GameView::draw(float width, float height, double now) {
                              shortcuts_scroll_};
     screen_frame.row_focused = focus_shown_ && !shortcuts_open_ && focus_key_ &&
                                focus_key_->role == NodeRole::Text;
+    screen_frame.still = still_;
     shown.draw(screen_frame);
     if (shortcuts_open_) shortcuts_screen().draw(screen_frame);
 

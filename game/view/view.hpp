@@ -98,6 +98,11 @@ class GameView {
     const GameState& state() const { return state_; }
     Host& host() { return *host_; }
     const Theme& theme() const { return theme_; }
+    // The palette changes at once, from the next draw on.
+    void set_theme(const Theme& theme) { theme_ = theme; }
+    // Motion reduced: blocks jump to their places, the idle hint holds still, panels show their
+    // pictures without moving them.
+    void set_reduced_motion(bool still) { still_ = still; }
     // "Link copied" while the copy notice shows.
     std::optional<std::string> notice(double now) const;
     // "Your progress can't be saved: …" while saves fail; shown until a save succeeds.
@@ -176,6 +181,7 @@ class GameView {
     std::unique_ptr<Host> host_;
     GameState state_;
     Theme theme_;
+    bool still_ = false;
     const Clock& wall_;
     const TextMeasure& measure_;
 

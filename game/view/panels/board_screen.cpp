@@ -23,6 +23,7 @@ class BoardScreen final : public Screen {
         draw_status_texts(f.out, f.state, f.layout, f.theme);
         BoardScene scene{f.state, f.layout, f.theme, f.measure, f.factor, f.idle};
         scene.row_focused = f.row_focused;
+        scene.still = f.still;
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {

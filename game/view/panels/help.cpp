@@ -140,13 +140,14 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     // A clock that went backwards restarts the cycle rather than running it in reverse.
     if (!clocks.help_since || frame.now < *clocks.help_since) clocks.help_since = frame.now;
     const double c = std::fmod(frame.now - *clocks.help_since, HELP_CYCLE_SECONDS);
-    const double t = std::clamp((c - MOVE_FROM) / MOVE_SECONDS, 0.0, 1.0);
+    double t = std::clamp((c - MOVE_FROM) / MOVE_SECONDS, 0.0, 1.0);
+    if (frame.still) t = c < MOVE_FROM ? 0.0 : 1.0;
     const auto q = static_cast<float>((3 - 2 * t) * t * t);
     // Frames only while the blocks move; otherwise a wake-up for the next change of the picture
     // (the move, the green sign, the start of the next cycle), so a still panel costs nothing.
     if (c < MOVE_FROM) {
         frame.wake.schedule_wake(MOVE_FROM - c);
-    } else if (c < MOVE_FROM + MOVE_SECONDS) {
+    } else if (c < MOVE_FROM + MOVE_SECONDS && !frame.still) {
         frame.animate = true;
     } else if (c < SOLVED_AT) {
         frame.wake.schedule_wake(SOLVED_AT - c);

@@ -254,11 +254,13 @@ float advance_preview(ScreenFrame& frame, PanelClocks& clocks) {
     double opacity =
         std::clamp(std::min(e / PREVIEW_FADE, (PREVIEW_SECONDS - e) / PREVIEW_FADE), 0.0, 1.0);
     // Right after an edit e is 0.3 give or take a rounding error: that is full opacity already.
-    if (opacity > 1 - 1e-6) opacity = 1;
+    if (opacity > 1 - 1e-6 || frame.still) opacity = 1;
     if (opacity < 1) {
         frame.animate = true;
     } else {
-        frame.wake.schedule_wake(std::max(PREVIEW_SECONDS - PREVIEW_FADE - e, 0.0));
+        // Reduced motion: no fade-out, the next example replaces this one when its time is up.
+        const double until = PREVIEW_SECONDS - (frame.still ? 0.0 : PREVIEW_FADE);
+        frame.wake.schedule_wake(std::max(until - e, 0.0));
     }
     return static_cast<float>(opacity);
 }
