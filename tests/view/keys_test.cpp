@@ -514,6 +514,22 @@ TEST_F(KeysTest, EachBoardKeyBindingDoesWhatItsControlDoes) {
     }
 }
 
+TEST_F(KeysTest, TheRunningTotalReadsInWordsAsTheRowDoes) {
+    GameState state = GameState::fresh(Rng(7), wall);
+    state.start_puzzle(linked_puzzle(), wall);
+    state.show_total = true;
+    start(std::move(state));
+    const auto total = [&] {
+        const auto& nodes = view->nodes();
+        const auto it = std::ranges::find_if(nodes, [](const Node& n) { return n.id == "total"; });
+        return it == nodes.end() ? std::string() : it->name;
+    };
+    EXPECT_EQ(total(), "running total 4271");
+    press(Key::Right);
+    type(U"-");
+    EXPECT_EQ(total(), "running total minus 267");
+}
+
 TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     start();
     press(ctrl(U'n'));
