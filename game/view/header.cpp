@@ -105,6 +105,13 @@ std::size_t characters(std::string_view utf8) {
 
 }  // namespace
 
+std::string history_button_name(std::size_t skipped) {
+    if (skipped == 0) return std::string(tr("History"));
+    // TRANSLATORS: the history button's name for a screen reader, with the count on its badge.
+    return fill(tr_plural("History, {1} skipped", "History, {1} skipped", skipped),
+                {count_text(skipped)});
+}
+
 std::string solved_count_text(uint64_t solved) {
     // TRANSLATORS: how many puzzles the player has solved, at the top of the board.
     return fill(tr_plural("{1} solved", "{1} solved", solved), {count_text(solved)});

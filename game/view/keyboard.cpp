@@ -160,18 +160,14 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 tap(control::HeaderButton{Header::Share}, now);
                 return true;
             case U't':
-                // Statistics, like help, open from the menu and close back to it.
-                tap(control::HeaderButton{Header::Menu}, now);
-                tap(control::MenuItem{control::MenuChoice::Statistics}, now);
+                open_from_board(control::MenuChoice::Statistics, now);
                 return true;
             default:
                 break;
         }
     }
     if (asks_for_help(press)) {
-        // Help opens from the menu and closes back to it, as with the pointer.
-        tap(control::HeaderButton{Header::Menu}, now);
-        tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
+        open_from_board(control::MenuChoice::HowToPlay, now);
         return true;
     }
 
@@ -208,6 +204,14 @@ bool GameView::board_key(const KeyPress& press, double now) {
         default:
             return false;
     }
+}
+
+// Statistics and help are the menu's, but a key pressed on the board opens them over the board:
+// Escape then goes back where the key was pressed, as it does from the history and the shortcuts.
+void GameView::open_from_board(control::MenuChoice choice, double now) {
+    tap(control::HeaderButton{Header::Menu}, now);
+    tap(control::MenuItem{choice}, now);
+    if (state_.overlay != Overlay::Menu) state_.menu_beneath = false;
 }
 
 // A key that changed the row takes the focus there, so that the keys after it (Enter on a board

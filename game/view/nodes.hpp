@@ -46,6 +46,9 @@ struct Node {
     std::optional<Control> tap;
     std::optional<Op> place_operator;
     bool focusable = false;
+    // Tab stops on it. A list's items are reached by the arrow keys once Tab has entered the
+    // list, which is one stop however long it is.
+    bool tab_stop = true;
     bool focused = false;
     bool selected = false;        // the history tab shown
     std::optional<bool> checked;  // on/off settings places
@@ -71,6 +74,9 @@ struct Node {
     bool heading = false;
     // Whether pressing it does anything now: the row does only once solved (like Enter there).
     bool pressable = true;
+    // The key that presses it from anywhere on its screen, as a desktop writes it ("Ctrl+N");
+    // empty where there is none.
+    std::string key_binding;
     // For the row: one box per character of `name`, in characters (not bytes).
     std::vector<Rect> character_boxes;
 };

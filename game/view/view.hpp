@@ -151,6 +151,7 @@ class GameView {
 
     // keyboard.cpp
     bool new_puzzle(double now);
+    void open_from_board(control::MenuChoice choice, double now);
     bool focus_row_if(bool acted);
     void show_shortcuts(bool shown);
     void scroll_shortcuts(float to, float limit);  // held within 0 and the list's limit
@@ -212,6 +213,8 @@ class GameView {
     mutable const Screen* focus_screen_ = nullptr;
     // The last focus of each screen, kept while another one shows.
     mutable std::map<const Screen*, std::optional<FocusKey>> screen_focus_;
+    // The list item last focused: Tab comes back into the list there.
+    mutable std::optional<FocusKey> list_focus_;
     bool focus_shown_ = false;
     bool shortcuts_open_ = false;
     float shortcuts_scroll_ = 0;  // the overlay's own offset: the screen under it keeps its own

@@ -61,6 +61,28 @@ namespace tallyrow {
 
 namespace {
 
+// A value as the row reads its numbers: "minus 235", "minus 3.33…".
+std::string value_in_words(const Ratio& value) {
+    const std::string shown = display_value(value);
+    if (shown.empty() || shown.front() != '-') return shown;
+    return fill(tr_context("negative number", "minus {1}"), {shown.substr(1)});
+}
+
+// The key that types an operator.
+const char* operator_key(Op op) {
+    switch (op) {
+        case Op::Mul:
+            return "*";
+        case Op::Div:
+            return "/";
+        case Op::Add:
+            return "+";
+        case Op::Sub:
+            break;
+    }
+    return "-";
+}
+
 // The result under a solved row against the time to beat, in words: "solved in 0:19, faster
 // than 0:42".
 std::string challenge_result(const GameState& state) {
@@ -128,10 +150,14 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     // Left to right, as they stand: menu, share, history, skip.
     static constexpr std::array<const char*, 4> HEADER_NAMES = {
         tr_mark("Skip puzzle"), tr_mark("History"), tr_mark("Share"), tr_mark("Menu")};
+    static constexpr std::array<const char*, 4> HEADER_KEYS = {"Ctrl+N", "H", "S", "Escape"};
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
         if (!board_header_button_shown(state, i)) continue;
-        list.control(NodeRole::Button, std::string(tr(HEADER_NAMES[i])), layout.header_buttons[i],
-                     control::HeaderButton{static_cast<Header>(i)});
+        std::string name =
+            i == 1 ? history_button_name(state.skipped_count()) : std::string(tr(HEADER_NAMES[i]));
+        list.control(NodeRole::Button, std::move(name), layout.header_buttons[i],
+                     control::HeaderButton{static_cast<Header>(i)})
+            .key_binding = HEADER_KEYS[i];
     }
     list.next_group();
 
@@ -141,6 +167,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
         Node& node =
             list.add(NodeRole::Button, operator_name(p.slot.token.as_op()), block_rect(p.at, N));
         node.place_operator = p.slot.token.as_op();
+        node.key_binding = operator_key(p.slot.token.as_op());
         node.focusable = state.can_place();
         node.dimmed = !state.can_place();
     }
@@ -175,7 +202,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
         // The arrow under a solved row: the next tap on the board moves on.
         const float w = 2.4f * T;
         list.control(NodeRole::Button, std::string(tr("Next puzzle")),
-                     Rect{(W - w) / 2, info.y, w, info.h}, control::Board{});
+                     Rect{(W - w) / 2, info.y, w, info.h}, control::Board{})
+            .key_binding = "N";
         return list.take();
     }
     std::string info_line;
@@ -194,7 +222,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
             const float row_right = left + static_cast<float>(state.row.size()) * (N + G) - G;
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
             list.text(
-                "total", fill(tr("running total {1}"), {display_value(*value)}),
+                "total", fill(tr("running total {1}"), {value_in_words(*value)}),
                 Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
         }
     }

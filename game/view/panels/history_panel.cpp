@@ -436,6 +436,9 @@ class HistoryScreen : public Screen {
         return history_nodes(q.state, q.layout, q.wall);
     }
     bool first_focus(const Node& node, const ScreenQuery&) const override { return node.selected; }
+    // A control that goes away (the clear button once the history is cleared) leaves the focus
+    // on the tab shown, where the panel starts.
+    bool focus_to_neighbour() const override { return false; }
     bool key(GameView& view, const KeyPress& press, double) const override {
         return view.panel_key(press, true);
     }
@@ -533,7 +536,8 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                   Rect{0, d.band.y + 2.4f * T, layout.width, T});
         list.next_group();
         list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
-                     control::ClearDialog{control::DialogButton::Cancel});
+                     control::ClearDialog{control::DialogButton::Cancel})
+            .key_binding = "Escape";
         list.control(NodeRole::Button, std::string(tr_context("history", "Clear")), d.clear,
                      control::ClearDialog{control::DialogButton::Clear});
         return list.take();
@@ -584,6 +588,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const float share_left = layout.width - layout.side_right - g.share_width;
     std::size_t position = 0;
     const auto place = [&](Node& node) {
+        node.tab_stop = false;
         node.position = ++position;
         node.set_size = count;
         node.description =
@@ -634,11 +639,12 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                 e.focusable = true;
                 e.clip = clip;
                 place(e);
-                // The share button sits in its entry's row.
+                // The share button sits in its entry's row, reached from the entry with Right.
                 node = &list.control(NodeRole::Button, share_name(entry),
                                      Rect{share_left, row.y, g.share_width, h},
                                      control::HistoryListItem{item, true});
                 node->clip = clip;
+                node->tab_stop = false;
                 list.close();
                 break;
             }

@@ -166,16 +166,21 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
         true;
     list.next_group();
     list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
-                 control::MenuMain{});
+                 control::MenuMain{})
+        .key_binding = "Escape";
     list.next_group();
     static constexpr std::array<const char*, 4> NAMES = {
         tr_mark("How to play"), tr_mark("Settings"), tr_mark("History"), tr_mark("Statistics")};
     static constexpr std::array<control::MenuChoice, 4> CHOICES = {
         control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
         control::MenuChoice::Statistics};
+    static constexpr std::array<const char*, 4> KEYS = {"F1", "", "H", "T"};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
-        list.control(NodeRole::Button, std::string(tr(NAMES[i])), g.items[i],
-                     control::MenuItem{CHOICES[i]});
+        std::string name = CHOICES[i] == control::MenuChoice::History
+                               ? history_button_name(state.skipped_count())
+                               : std::string(tr(NAMES[i]));
+        list.control(NodeRole::Button, std::move(name), g.items[i], control::MenuItem{CHOICES[i]})
+            .key_binding = KEYS[i];
     }
     return list.take();
 }

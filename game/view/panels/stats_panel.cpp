@@ -532,13 +532,16 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
     }
     list.next_group();
 
-    clipped(list.control(NodeRole::Button, std::string(tr("Previous month")), P.previous,
-                         control::CalendarStep{-1}))
-        .dimmed = !P.has_previous;
+    // A month arrow where the calendar stops is drawn dimmed and leaves the keys' way.
+    const auto month_step = [&](std::string name, const Rect& box, int8_t step, bool available) {
+        Node& arrow = clipped(
+            list.control(NodeRole::Button, std::move(name), box, control::CalendarStep{step}));
+        arrow.dimmed = !available;
+        arrow.focusable = available;
+    };
+    month_step(std::string(tr("Previous month")), P.previous, -1, P.has_previous);
     clipped(list.add(NodeRole::Label, stats_month_title(P.month), P.month_title));
-    clipped(list.control(NodeRole::Button, std::string(tr("Next month")), P.next,
-                         control::CalendarStep{1}))
-        .dimmed = !P.has_next;
+    month_step(std::string(tr("Next month")), P.next, 1, P.has_next);
     // A week to a group: Left and Right move by day, Up and Down by week.
     for (const PlacedDay& d : P.days) {
         if (d.day.weekday == 0) list.next_group();
