@@ -129,10 +129,30 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
     const float line = 1.15f * fs;
     const float badge = label_icon_size(DAILY_ICON, fs);
     const std::string time = entry.time ? time_text(*entry.time) : std::string();
+    // "Retry" in a longer language takes two lines ("Tentar de / novo") before it shrinks far.
+    const std::string retry =
+        // TRANSLATORS: under a skipped puzzle in a column about as wide as "Retry" itself: a
+        // word of up to seven letters keeps its size; a longer one is drawn smaller.
+        entry.is_skipped() ? std::string(tr("Retry")) : std::string();
+    float retry_size = fs;
+    float retry_height = line;
+    bool retry_wraps = false;
+    if (entry.is_skipped()) {
+        retry_size = fitting_size(f.measure, retry, fs, 700, g.column_width);
+        if (retry_size < 0.9f * fs && retry.find(' ') != std::string::npos) {
+            const float wrapped = size_to_fit_wrapped(f.measure, retry, fs, 700, 1.15f,
+                                                      0.95f * g.column_width, 2 * line);
+            if (wrapped > retry_size) {
+                retry_size = wrapped;
+                retry_height = 2 * 1.15f * wrapped;
+                retry_wraps = true;
+            }
+        }
+    }
     float total = 0;
     if (entry.daily) total += badge;
     if (entry.time) total += line;
-    if (entry.is_skipped()) total += line;
+    if (entry.is_skipped()) total += retry_height;
     float top = row.y + (row.h - total) / 2;
     const float left = g.column_right - g.column_width;
     if (entry.daily) {
@@ -147,11 +167,10 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         top += line;
     }
     if (entry.is_skipped()) {
-        const std::string retry(tr("Retry"));
-        TextElement t = text_at(Rect{left, top, g.column_width, line}, retry,
-                                fitting_size(f.measure, retry, fs, 700, g.column_width), 700,
-                                theme.accent, HAlign::Right);
-        t.line_height = line;
+        TextElement t = text_at(Rect{left, top, g.column_width, retry_height}, retry, retry_size,
+                                700, theme.accent, HAlign::Right);
+        t.line_height = retry_wraps ? 1.15f * retry_size : line;
+        t.wrap = retry_wraps;
         f.out.emplace_back(std::move(t));
     }
 
