@@ -132,9 +132,9 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     if (state.stats.streak > 1) {
         std::string text = streak_text(state.stats.streak);
         const float c = static_cast<float>(characters(text));
-        lines.push_back(status_line(
-            std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S, solved_size}),
-            500, theme));
+        lines.push_back(status_line(std::move(text),
+                                    std::min({0.8f * T, room / (0.6f * c), 0.38f * S, solved_size}),
+                                    500, theme));
     }
     float total = 0;
     for (const TextElement& line : lines) total += line.line_height;

@@ -180,21 +180,21 @@ struct Screen {
     bool no_history = false;
     bool link_copied = false;  // the last share control pressed: "Link copied" shows
 };
-constexpr Screen SCREENS[] = {{"board", "board"},
-                              {"solved", "solved"},
-                              {"menu", "menu"},
-                              {"help", "help"},
-                              {"settings", "settings"},
-                              {"history", "history"},
-                              {"clear dialog", "history", true},
-                              {"board, long counts", "board", false, true},
-                              {"statistics", "stats"},
-                              {"statistics, long counts", "stats", false, true},
-                              {"statistics, no history", "stats", false, false, false, true},
-                              {"shortcuts", "board", false, false, true},
-                              {"solved, link copied", "solved", false, false, false, false, true},
-                              {"history, link copied", "history", false, false, false, false,
-                               true}};
+constexpr Screen SCREENS[] = {
+    {"board", "board"},
+    {"solved", "solved"},
+    {"menu", "menu"},
+    {"help", "help"},
+    {"settings", "settings"},
+    {"history", "history"},
+    {"clear dialog", "history", true},
+    {"board, long counts", "board", false, true},
+    {"statistics", "stats"},
+    {"statistics, long counts", "stats", false, true},
+    {"statistics, no history", "stats", false, false, false, true},
+    {"shortcuts", "board", false, false, true},
+    {"solved, link copied", "solved", false, false, false, false, true},
+    {"history, link copied", "history", false, false, false, false, true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
 struct Drawn {
@@ -329,11 +329,12 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"pseudo", "[Škîppéd ëxt]"},
     {"pseudo", "[123[,]456 šölvéd ëxtr]"},
     {"pseudo", "[štřéák öf 98[,]765 ëxtrå]"},
-    {"pseudo", "[Dřág + − × ÷ döwñ îñtö thé gápš. Dřág öñé báçk üp tö táké ît öüt. ëxtrå ŵörđş ĝō ħërę ëxtrå]"},
+    {"pseudo",
+     "[Dřág + − × ÷ döwñ îñtö thé gápš. Dřág öñé báçk üp tö táké ît öüt. ëxtrå ŵörđş ĝō ħërę "
+     "ëxtrå]"},
     {"cs", "12 vyřešených"},
     {"cs", "13 vyřešených"},
     {"cs", "Stiskni Ctrl+? a uvidíš všechny klávesové zkratky."},
-    {"cs", "Vyřešené"},
     {"cs", "Přeskočené"},
     {"cs", "123 456 vyřešených"},
     {"cs", "série 98 765"},
@@ -345,7 +346,6 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"es", "12 resueltos"},
     {"es", "13 resueltos"},
     {"es", "Pulsa Ctrl+? para ver todos los atajos de teclado."},
-    {"es", "Resueltos"},
     {"es", "123 456 resueltos"},
     {"es", "racha de 98 765"},
     {"fr", "Appuyez sur Ctrl+? pour voir tous les raccourcis clavier."},
@@ -366,7 +366,6 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"pl", "Naciśnij Ctrl+?, by zobaczyć wszystkie skróty klawiszowe."},
     {"pl", "Wszystkie"},
     {"pl", "Rozwiązane"},
-    {"pl", "Pominięte"},
     {"pl", "123 456 rozwiązanych"},
     {"pl", "seria: 98 765"},
     {"pt_BR", "12 resolvidos"},
@@ -379,7 +378,6 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"pt_BR", "sequência de 98.765"},
     {"ru", "Нажмите Ctrl+?, чтобы увидеть все комбинации клавиш."},
     {"ru", "Решённые"},
-    {"ru", "Пропуски"},
     {"ru", "123 456 решено"},
     {"ru", "серия: 98 765"},
     {"uk", "12 розв’язано"},
@@ -393,9 +391,8 @@ constexpr Known KNOWN_SHRUNK[] = {
 };
 
 bool known_shrunk(const std::string& language, const std::string& text) {
-    return std::ranges::any_of(KNOWN_SHRUNK, [&](const Known& k) {
-        return language == k.language && text == k.text;
-    });
+    return std::ranges::any_of(
+        KNOWN_SHRUNK, [&](const Known& k) { return language == k.language && text == k.text; });
 }
 
 struct Smallest {
@@ -421,13 +418,14 @@ std::vector<std::string> shrunk_in_every_screen(std::vector<Smallest>& smallest)
         for (std::size_t t = 0; t < texts.size(); ++t) {
             const float size = texts[t]->size;
             const float en = matched ? english[i][t] : 0;
-            if (small.text.empty() || size < small.size) small = {d.where, texts[t]->text, size, en};
+            if (small.text.empty() || size < small.size)
+                small = {d.where, texts[t]->text, size, en};
             std::ostringstream what;
             if (size < least - 0.01f) {
                 what << "\"" << texts[t]->text << "\" at " << size << " px, under " << least;
             } else if (matched && size < OF_ENGLISH * en - 0.01f) {
-                what << "\"" << texts[t]->text << "\" at " << size << " px, "
-                     << size / en << " of English " << en;
+                what << "\"" << texts[t]->text << "\" at " << size << " px, " << size / en
+                     << " of English " << en;
             }
             if (!what.str().empty()) found.push_back(d.where + ": " + what.str());
         }
@@ -496,7 +494,8 @@ TEST_P(FittingTest, NoTextIsShrunkPastReading) {
             found.push_back(std::string("\"") + k.text + "\" is no longer shrunk: unlist it");
         }
     }
-    for (const std::string& line : known) std::printf("still shrunk %s %s\n", GetParam().c_str(), line.c_str());
+    for (const std::string& line : known)
+        std::printf("still shrunk %s %s\n", GetParam().c_str(), line.c_str());
     for (const Smallest& s : smallest) {
         std::printf("smallest %s %s: %.1f px (English %.1f) \"%s\"\n", GetParam().c_str(),
                     s.where.c_str(), s.size, s.english, s.text.c_str());

@@ -59,9 +59,9 @@ void draw_left_label(std::vector<Element>& out, float x, Rect row, std::span<con
 std::string today_text(const GameState& state, uint32_t shown) {
     std::string text(tr("Today"));
     if (shown > 0) {
-        text += std::string(" ") + MIDDLE_DOT + " " +
-                fill(tr_plural("{1} day in a row", "{1} days in a row", shown),
-                     {count_text(shown)});
+        text +=
+            std::string(" ") + MIDDLE_DOT + " " +
+            fill(tr_plural("{1} day in a row", "{1} days in a row", shown), {count_text(shown)});
     }
     if (state.stats.best_daily_streak > shown) {
         const uint32_t best = state.stats.best_daily_streak;
@@ -80,7 +80,10 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
         const bool chosen = f.state.history_filter == i;
         if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
         const std::string name(tr(TAB_NAMES[i]));
-        f.out.emplace_back(text_at(r, name, fitting_size(f.measure, name, 0.85f * T, 500, r.w), 500,
+        // A longer name may use nearly the whole tab before it shrinks: the tab's own padding
+        // is air enough between neighbours.
+        f.out.emplace_back(text_at(r, name,
+                                   size_to_fit(f.measure, name, 0.85f * T, 500, 0.97f * r.w), 500,
                                    chosen ? theme.button_icon : faded_ink(theme), HAlign::Center));
     }
 }
@@ -595,9 +598,8 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const std::size_t list_index = list.open(
         NodeRole::List, std::string(history_tab_name(state.history_filter)), clip, "list");
     list.at(list_index).set_size = count;
-    list.at(list_index).description =
-        fill(tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)),
-             {count_text(count)});
+    list.at(list_index).description = fill(
+        tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)), {count_text(count)});
 
     float y = g.list_top - std::clamp(requested, 0.0f, limit);
     const float share_left = layout.width - layout.side_right - g.share_width;
@@ -605,8 +607,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const auto place = [&](Node& node) {
         node.position = ++position;
         node.set_size = count;
-        node.description =
-            fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
+        node.description = fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
     };
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);
