@@ -340,7 +340,6 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"cs", "série 98 765"},
     {"de", "Drück Strg+?, um alle Tastenkürzel zu sehen."},
     {"de", "Übersprungen"},
-    {"de", "Nochmal"},
     {"de", "123.456 gelöst"},
     {"de", "Serie von 98.765"},
     {"es", "12 resueltos"},

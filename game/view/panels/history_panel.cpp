@@ -134,8 +134,8 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
     const std::string time = entry.time ? time_text(*entry.time) : std::string();
     // "Retry" in a longer language takes two lines ("Tentar de / novo") before it shrinks far.
     const std::string retry =
-        // TRANSLATORS: under a skipped puzzle in a column about as wide as "Retry" itself: a
-        // word of up to seven letters keeps its size; a longer one is drawn smaller.
+        // TRANSLATORS: under a skipped puzzle in a narrow column: a word about as wide as
+        // "Retry" keeps its size, a wider one is drawn smaller.
         entry.is_skipped() ? std::string(tr("Retry")) : std::string();
     float retry_size = fs;
     float retry_height = line;
