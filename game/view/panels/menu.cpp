@@ -84,11 +84,11 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     constexpr uint16_t CAPTION_WEIGHT = TextElement{}.weight;
     // Two lines for a caption longer than the English the spacing was made for; a single word
     // wider than the spacing ("Spielanleitung") makes all four captions smaller alike, rather
-    // than be broken inside. Such words keep a little air between neighbours.
+    // than be broken inside. Such words keep a few pixels of air between neighbours.
     float size = f;
     for (const char* caption : CAPTIONS) {
         size = std::min(size, size_to_fit_words(measure, tr(caption), f, CAPTION_WEIGHT,
-                                                0.9f * g.caption_width));
+                                                0.96f * g.caption_width));
     }
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
