@@ -106,11 +106,18 @@ struct CalendarStep {
     friend bool operator==(const CalendarStep&, const CalendarStep&) = default;
 };
 
+// The result card's buttons, and the solved board's button that opens it again.
+enum class CardButton : uint8_t { Open = 0, Close = 1, Share = 2, Next = 3, Statistics = 4 };
+struct ResultCard {
+    CardButton button = CardButton::Open;
+    friend bool operator==(const ResultCard&, const ResultCard&) = default;
+};
+
 }  // namespace control
 
 using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
                              control::MenuItem, control::HistoryTab, control::HistoryListItem,
                              control::ClearDialog, control::SettingsPlace, control::Board,
-                             control::CalendarDay, control::CalendarStep>;
+                             control::CalendarDay, control::CalendarStep, control::ResultCard>;
 
 }  // namespace tallyrow

@@ -305,6 +305,13 @@ bool GameView::page(Key key) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].focusable && in_sight(list[i])) {
             set_focus(i);
+            return true;
+        }
+    }
+    // Nothing of the list to press in sight (the statistics panel's figures): the header's.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].focusable && !list[i].clip) {
+            set_focus(i);
             break;
         }
     }

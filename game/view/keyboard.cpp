@@ -60,6 +60,8 @@ KeyResult GameView::key(const KeyPress& press, double now) {
     follow_puzzle();
     const bool was_shown = std::exchange(focus_shown_, true);
     nodes();
+    const Screen* screen_before = &top_screen();
+    const std::optional<FocusKey> focus_before = focus_key_;
 
     bool handled = false;
     if (asks_for_shortcuts(press)) {
@@ -84,7 +86,15 @@ KeyResult GameView::key(const KeyPress& press, double now) {
         // Keys count as activity: the idle hint waits as it does after a press.
         last_press_ = now;
         mark_stale();
-        scroll_to_focus();
+        nodes();
+        // Only a focus moved on the same screen brings its control into sight: a panel opens at
+        // its top, and Home or End scroll it without the focus dragging it back.
+        const auto same = [](const std::optional<FocusKey>& a, const std::optional<FocusKey>& b) {
+            if (!a || !b) return !a && !b;
+            return a->role == b->role && a->tap == b->tap &&
+                   a->place_operator == b->place_operator && a->name == b->name;
+        };
+        if (&top_screen() == screen_before && !same(focus_before, focus_key_)) scroll_to_focus();
     }
     return handled || !was_shown ? KeyResult::Handled : KeyResult::Ignored;
 }
@@ -158,6 +168,11 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 return true;
             case U's':
                 tap(control::HeaderButton{Header::Share}, now);
+                return true;
+            case U'r':
+                // Today's result again, over the solved board.
+                if (!state_.result_card_available(wall_)) return false;
+                tap(control::ResultCard{control::CardButton::Open}, now);
                 return true;
             case U't':
                 open_from_board(control::MenuChoice::Statistics, now);
@@ -272,6 +287,18 @@ bool GameView::menu_key(const KeyPress& press, double now) {
         default:
             return false;
     }
+}
+
+bool GameView::result_card_key(const KeyPress& press, double now) {
+    if (press.control || press.alt) return false;
+    const auto press_button = [&](control::CardButton button) {
+        tap(control::ResultCard{button}, now);
+        return true;
+    };
+    if (is_char(press, U's')) return press_button(control::CardButton::Share);
+    if (is_char(press, U'n')) return press_button(control::CardButton::Next);
+    if (is_char(press, U't')) return press_button(control::CardButton::Statistics);
+    return panel_key(press, false);
 }
 
 bool GameView::panel_key(const KeyPress& press, bool pages) {

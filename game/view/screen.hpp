@@ -71,5 +71,6 @@ const Screen& history_screen();
 const Screen& clear_dialog_screen();
 const Screen& stats_screen();
 const Screen& shortcuts_screen();
+const Screen& result_card_screen();
 
 }  // namespace tallyrow

@@ -80,7 +80,9 @@ float stats_max_scroll(const GameState& state, const Layout& layout, const Clock
 float panel_wheel_line(const Layout& layout);
 
 // The nodes of each screen, in reading order, from the geometry its drawing uses.
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout);
+// `card_button`: the solved board of today's daily puzzle offers its result card again.
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
+                              bool card_button = false);
 std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 std::vector<Node> help_nodes(const Layout& layout);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);

@@ -44,6 +44,8 @@ const Screen& GameView::screen() const {
             return clear_dialog_screen();
         case Overlay::Statistics:
             return stats_screen();
+        case Overlay::ResultCard:
+            return result_card_screen();
         case Overlay::None:
             break;
     }
@@ -275,6 +277,8 @@ std::optional<std::string> GameView::take_clipboard_text() {
 // ---- Follow-ups ----
 
 void GameView::carry_out(Outcome outcome, double now) {
+    // Today's daily just solved: its result opens over the solved board, once for this solve.
+    if (state_.result_card_due(outcome, wall_)) state_.open_result_card(wall_);
     switch (outcome) {
         case Outcome::Ignored:
             break;

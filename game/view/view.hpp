@@ -118,6 +118,7 @@ class GameView {
     bool panel_key(const KeyPress& press, bool pages);
     bool stats_key(const KeyPress& press, double now);
     bool shortcuts_key(const KeyPress& press, double now);
+    bool result_card_key(const KeyPress& press, double now);
 
   private:
     // The screen the game shows, and the one on top of it (the shortcuts overlay when open).

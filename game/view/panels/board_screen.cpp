@@ -20,6 +20,10 @@ class BoardScreen final : public Screen {
   public:
     void draw(ScreenFrame& f) const override {
         draw_board_header(f.out, f.state, f.layout, f.theme);
+        // Where the skip button stands while playing: today's result, to see it again.
+        if (f.state.result_card_available(f.wall)) {
+            draw_stats_button(f.out, f.layout.header_buttons[0], f.theme);
+        }
         draw_status_texts(f.out, f.state, f.layout, f.theme);
         BoardScene scene{f.state, f.layout, f.theme, f.measure, f.factor, f.idle};
         scene.row_focused = f.row_focused;
@@ -27,13 +31,16 @@ class BoardScreen final : public Screen {
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {
+        if (q.state.result_card_available(q.wall) && q.layout.header_buttons[0].contains(p)) {
+            return control::ResultCard{control::CardButton::Open};
+        }
         if (const auto button = board_header_button_at(p, q.state, q.layout)) {
             return control::HeaderButton{static_cast<Header>(*button)};
         }
         return control::Board{hit_block(p, q.state, q.layout)};
     }
     std::vector<Node> nodes(const ScreenQuery& q) const override {
-        return board_nodes(q.state, q.layout);
+        return board_nodes(q.state, q.layout, q.state.result_card_available(q.wall));
     }
     bool first_focus(const Node& node, const ScreenQuery&) const override {
         return node.role == NodeRole::Text;
@@ -124,7 +131,7 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
 
 }  // namespace
 
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool card_button) {
     NodeList list;
     const float N = layout.block, G = layout.gap, T = layout.text_unit, W = layout.width;
     open_screen(list, layout, "board");
@@ -158,6 +165,10 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
         list.control(NodeRole::Button, std::move(name), layout.header_buttons[i],
                      control::HeaderButton{static_cast<Header>(i)})
             .key_binding = HEADER_KEYS[i];
+    }
+    if (card_button) {
+        list.control(NodeRole::Button, std::string(tr("Today's result")), layout.header_buttons[0],
+                     control::ResultCard{control::CardButton::Open});
     }
     list.next_group();
 

@@ -140,6 +140,7 @@ std::vector<ShortcutSection> shortcut_sections() {
              {tr("Ctrl+N"), tr("skip the puzzle (or the next puzzle)")},
              {tr("H, S"), tr("history, share")},
              {tr("T"), tr("statistics (also on the menu)")},
+             {tr("R"), tr("after today's daily puzzle: its result again")},
              {tr("F1, ?"), tr("how to play")},
              {tr("Escape"), tr("the menu")},
          }},
