@@ -28,6 +28,8 @@ QAccessible::Role role_of(NodeRole role) {
             return QAccessible::ListItem;
         case NodeRole::CheckBox:
             return QAccessible::CheckBox;
+        case NodeRole::RadioButton:
+            return QAccessible::RadioButton;
         case NodeRole::Text:
             // A text with a caret that keys place operators at: clients read it as text and
             // follow the caret.

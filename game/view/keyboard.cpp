@@ -119,7 +119,11 @@ void GameView::activate(std::size_t index, double now) {
 }
 
 void GameView::tap(const Control& control, double now) {
-    carry_out(state_.tap(control, wall_), now);
+    if (const auto* option = std::get_if<control::ThemeOption>(&control)) {
+        choose_theme(option->choice);
+    } else {
+        carry_out(state_.tap(control, wall_), now);
+    }
     mark_stale();
 }
 

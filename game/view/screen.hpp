@@ -26,6 +26,7 @@ struct ScreenQuery {
     const Clock& wall;
     const TextMeasure& measure;
     float overlay_scroll = 0;  // the shortcuts overlay's own offset
+    ThemeChoice theme_choice = ThemeChoice::Desktop;
 };
 
 class Screen {

@@ -97,9 +97,15 @@ class GameView {
 
     const GameState& state() const { return state_; }
     Host& host() { return *host_; }
+    // The palette drawn with.
     const Theme& theme() const { return theme_; }
-    // The palette changes at once, from the next draw on.
-    void set_theme(const Theme& theme) { theme_ = theme; }
+    // What the settings panel's "Colours" row shows chosen: a palette, or the desktop's.
+    ThemeChoice theme_choice() const { return theme_choice_; }
+    // The palette changes at once, from the next draw on; nothing is stored (the row stores what
+    // the player chooses).
+    void set_theme_choice(ThemeChoice choice);
+    // The desktop's colour scheme, followed while the choice is the desktop's.
+    void set_desktop_dark(bool dark);
     // Motion reduced: blocks jump to their places, the idle hint holds still, panels show their
     // pictures without moving them.
     void set_reduced_motion(bool still) { still_ = still; }
@@ -130,6 +136,8 @@ class GameView {
     bool panel_scrolls() const;
     float max_scroll(const Layout& layout) const;
     void carry_out(Outcome outcome, double now);
+    // The player's choice in the "Colours" row: shown at once and stored.
+    void choose_theme(ThemeChoice choice);
     void hand_off_share(double now);
     void end_drag(Point p, const Layout& layout, double now);
     bool within_tap_distance(Point p) const;
@@ -183,6 +191,8 @@ class GameView {
     std::unique_ptr<Host> host_;
     GameState state_;
     Theme theme_;
+    ThemeChoice theme_choice_;
+    bool desktop_dark_ = false;
     bool still_ = false;
     const Clock& wall_;
     const TextMeasure& measure_;
