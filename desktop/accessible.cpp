@@ -28,6 +28,8 @@ QAccessible::Role role_of(NodeRole role) {
             return QAccessible::ListItem;
         case NodeRole::CheckBox:
             return QAccessible::CheckBox;
+        case NodeRole::RadioButton:
+            return QAccessible::RadioButton;
         case NodeRole::Text:
             // A text with a caret that keys place operators at: clients read it as text and
             // follow the caret.
@@ -114,7 +116,7 @@ class NodeAccessible final : public QAccessibleInterface,
     // Action: "Press" does what a tap on it does.
     QStringList actionNames() const override;
     void doAction(const QString& action) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& action) const override;
 
     // Text, for the row: its words, with the keyboard caret.
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
@@ -348,6 +350,36 @@ QStringList NodeAccessible::actionNames() const {
     // Also what a client's "grab focus" asks for.
     if (n->focusable) names << setFocusAction();
     return names;
+}
+
+// A key as the desktop's toolkits write an accelerator: "<Control>n" for "Ctrl+N".
+QString accelerator(const std::string& key) {
+    QString rest = QString::fromStdString(key);
+    QString out;
+    if (rest.startsWith(QStringLiteral("Ctrl+"))) {
+        out = QStringLiteral("<Control>");
+        rest = rest.mid(5);
+    }
+    if (rest == QStringLiteral("Enter")) rest = QStringLiteral("Return");
+    // The operators by their key names.
+    static const std::pair<QString, QString> NAMES[] = {
+        {QStringLiteral("+"), QStringLiteral("plus")},
+        {QStringLiteral("-"), QStringLiteral("minus")},
+        {QStringLiteral("*"), QStringLiteral("asterisk")},
+        {QStringLiteral("/"), QStringLiteral("slash")}};
+    for (const auto& [typed, name] : NAMES) {
+        if (rest == typed) rest = name;
+    }
+    if (rest.size() == 1) rest = rest.toLower();
+    return out + rest;
+}
+
+QStringList NodeAccessible::keyBindingsForAction(const QString& action) const {
+    const Node* n = node();
+    if (!n || n->key_binding.empty() || action != pressAction() || !can_press(*n)) return {};
+    // Mnemonic, key sequence and shortcut, as clients read a binding: the key is a shortcut that
+    // acts from anywhere on the screen, so that a reader says it with the control.
+    return {QString(), QString(), accelerator(n->key_binding)};
 }
 
 void NodeAccessible::doAction(const QString& action) {

@@ -25,15 +25,16 @@ GamePort::GamePort(std::unique_ptr<Host> host)
 GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
     : wall_(std::move(wall)) {
     Restored restored = restore_game(*host, *wall_);
-    theme_chosen_ = restored.theme_chosen;
     view_ = std::make_unique<GameView>(std::move(host), std::move(restored.state),
                                        theme_by_name(restored.theme), *wall_, measure_);
+    // Without a palette in the theme document the desktop's colour scheme decides.
+    view_->set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
+                                                  : ThemeChoice::Desktop);
 }
 
 GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
                    std::unique_ptr<Clock> wall)
     : wall_(std::move(wall)),
-      theme_chosen_(true),
       view_(
           std::make_unique<GameView>(std::move(host), std::move(state), theme, *wall_, measure_)) {}
 
@@ -103,8 +104,8 @@ bool GamePort::open_link(const std::string& link, double now) {
 
 void GamePort::set_desktop_style(const DesktopStyle& style) {
     view_->set_reduced_motion(style.fewer_animations);
-    // A theme the player chose stays; otherwise the palette follows the desktop's scheme.
-    if (!theme_chosen_) view_->set_theme(theme_by_name(style.dark ? "dark" : "autumn"));
+    // Kept also while a palette is chosen: choosing "Like the desktop" later shows it at once.
+    view_->set_desktop_dark(style.dark);
 }
 
 std::optional<std::string> GamePort::take_clipboard_text() {

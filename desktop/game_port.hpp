@@ -57,7 +57,6 @@ class GamePort final : public ViewPort {
 
     std::unique_ptr<Clock> wall_;
     FontTextMeasure measure_;
-    bool theme_chosen_ = false;  // the theme document names a theme
     std::unique_ptr<GameView> view_;
     std::optional<std::string> shown_problem_;  // the save notice of the latest frame
     std::optional<std::string> announcement_;

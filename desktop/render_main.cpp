@@ -1,6 +1,6 @@
 // tallyrow-render: draws the game with the window's painter into a PNG, without a display.
 //   tallyrow-render [--width W] [--height H] [--theme NAME] [--scale S] [--time SECONDS]
-//                   [--scene board|solved|drag|menu|help|settings|history|stats|demo|icons]
+//                   [--scene board|solved|drag|menu|help|settings|history|stats|card|demo|icons]
 //                   [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png
 // --data draws the game stored in a data directory (as the game would start from it) instead of
 // a sample scene; --time is how long after the first frame the picture is taken (animations);
@@ -34,7 +34,7 @@ int usage() {
     std::fputs(
         "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
         "         [--time SECONDS] [--scene "
-        "board|solved|drag|menu|help|settings|history|stats|demo|icons]\n"
+        "board|solved|drag|menu|help|settings|history|stats|card|demo|icons]\n"
         "         [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png\n",
         stderr);
     return 2;

@@ -58,7 +58,7 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             }
         }
         state.open_history();
-    } else if (name == "stats") {
+    } else if (name == "stats" || name == "card") {
         // The dailies of the last days: three in a row solved on their days, one solved a day
         // late, one skipped; and a few other puzzles.
         const uint64_t today = day_number(clock);
@@ -92,8 +92,16 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             state.history.push_back(std::move(e));
         }
         state.stats = Stats{18, 4, 7, 3, 3, today - 1};
-        state.open_overlay(Overlay::Menu);
-        state.open_stats(clock);
+        if (name == "card") {
+            // Today's daily puzzle, solved in 0:37 a moment ago.
+            state.play_today(clock);
+            state.started = now_seconds(clock) - 37;
+            solve(state, clock);
+            state.open_result_card(clock);
+        } else {
+            state.open_overlay(Overlay::Menu);
+            state.open_stats(clock);
+        }
     } else {
         return std::nullopt;
     }

@@ -21,6 +21,12 @@ struct Position {
 enum class Header : uint8_t { Primary = 0, Second = 1, Share = 2, Menu = 3 };
 inline constexpr std::size_t HEADER_BUTTONS = 4;
 
+// The palettes of the settings panel's "Colours" row, in the order shown: the desktop's colour
+// scheme, or one palette whatever the desktop prefers. The palette is the view's, not the game's:
+// the view carries out a tap on one, and GameState ignores it.
+enum class ThemeChoice : uint8_t { Desktop = 0, Autumn = 1, White = 2, Dark = 3 };
+inline constexpr std::size_t THEME_CHOICES = 4;
+
 // The controls a tap can land on. The screen hit-tests the pointer against its layout and names
 // the control; GameState::tap decides what the tap does, so every rule is testable without
 // geometry.
@@ -77,6 +83,12 @@ struct SettingsPlace {
     friend bool operator==(const SettingsPlace&, const SettingsPlace&) = default;
 };
 
+// A palette of the "Colours" row.
+struct ThemeOption {
+    ThemeChoice choice = ThemeChoice::Desktop;
+    friend bool operator==(const ThemeOption&, const ThemeOption&) = default;
+};
+
 // The block a board tap picks up, found exactly as a pointer-down would find it.
 struct Pickup {
     enum class From : uint8_t { Row, Tray };
@@ -106,11 +118,19 @@ struct CalendarStep {
     friend bool operator==(const CalendarStep&, const CalendarStep&) = default;
 };
 
+// The result card's buttons, and the solved board's button that opens it again.
+enum class CardButton : uint8_t { Open = 0, Close = 1, Share = 2, Next = 3, Statistics = 4 };
+struct ResultCard {
+    CardButton button = CardButton::Open;
+    friend bool operator==(const ResultCard&, const ResultCard&) = default;
+};
+
 }  // namespace control
 
 using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
                              control::MenuItem, control::HistoryTab, control::HistoryListItem,
                              control::ClearDialog, control::SettingsPlace, control::Board,
-                             control::CalendarDay, control::CalendarStep>;
+                             control::CalendarDay, control::CalendarStep, control::ResultCard,
+                             control::ThemeOption>;
 
 }  // namespace tallyrow

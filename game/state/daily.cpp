@@ -69,6 +69,17 @@ bool GameState::result_card_due(Outcome outcome, const Clock& clock) const {
            daily_of == day_number(clock);
 }
 
+bool GameState::result_card_available(const Clock& clock) const {
+    return phase == Phase::Solved && daily_of == day_number(clock);
+}
+
+Outcome GameState::open_result_card(const Clock& clock) {
+    if (!result_card_available(clock)) return Outcome::Ignored;
+    close_overlays();
+    open_overlay(Overlay::ResultCard);
+    return Outcome::Redraw;
+}
+
 std::vector<std::size_t> GameState::this_weeks_dailies(const Clock& clock) const {
     const uint64_t today = day_number(clock);
     std::vector<std::size_t> out;

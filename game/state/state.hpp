@@ -63,7 +63,17 @@ struct PendingShare {
 
 // What stands over the board: one screen at a time. The clear dialog stands over the history
 // panel and gives it back when it closes.
-enum class Overlay : uint8_t { None, Menu, Help, Settings, History, ClearDialog, Statistics };
+// The result card stands over the solved board of today's daily puzzle.
+enum class Overlay : uint8_t {
+    None,
+    Menu,
+    Help,
+    Settings,
+    History,
+    ClearDialog,
+    Statistics,
+    ResultCard
+};
 
 // Same puzzle for history purposes: equal targets and equal digits as multisets.
 bool puzzles_match(const Puzzle& a, const Puzzle& b);
@@ -191,6 +201,10 @@ struct GameState {
     // cell, a restart) returns another outcome, so the card opens once per solve with nothing
     // stored.
     bool result_card_due(Outcome outcome, const Clock& clock) const;
+    // Today's daily puzzle is on the board solved: its result card can be opened again.
+    bool result_card_available(const Clock& clock) const;
+    // Opens the result card over the solved board; ignored when there is no result to show.
+    Outcome open_result_card(const Clock& clock);
 
     // ---- History ----
 
@@ -230,6 +244,7 @@ struct GameState {
     Outcome tap_history(const Control& control, const Clock& clock);
     Outcome tap_menu(const Control& control, const Clock& clock);
     Outcome tap_board(const Control& control, const Clock& clock);
+    Outcome tap_result_card(const Control& control, const Clock& clock);
 
     friend bool operator==(const GameState&, const GameState&) = default;
 };

@@ -82,10 +82,34 @@ Outcome GameState::tap(const Control& c, const Clock& clock) {
             return Outcome::Ignored;
         case Overlay::Menu:
             return tap_menu(c, clock);
+        case Overlay::ResultCard:
+            return tap_result_card(c, clock);
         case Overlay::None:
             break;
     }
     return tap_board(c, clock);
+}
+
+Outcome GameState::tap_result_card(const Control& c, const Clock& clock) {
+    const auto* card = as<control::ResultCard>(c);
+    if (is_header(c, Header::Primary) || (card && card->button == control::CardButton::Close)) {
+        close_overlay();
+        return Outcome::Redraw;
+    }
+    if (card == nullptr) return Outcome::Ignored;
+    switch (card->button) {
+        case control::CardButton::Share:
+            return share_current();
+        case control::CardButton::Next:
+            close_overlays();
+            return next_puzzle(clock);
+        case control::CardButton::Statistics:
+            // Over the board: closing the panel shows the solved board.
+            close_overlays();
+            return open_stats(clock);
+        default:
+            return Outcome::Ignored;
+    }
 }
 
 Outcome GameState::tap_history(const Control& c, const Clock& clock) {
@@ -166,6 +190,10 @@ Outcome GameState::tap_board(const Control& c, const Clock& clock) {
         return Outcome::Redraw;
     }
     if (is_header(c, Header::Share)) return share_current();
+    if (const auto* card = as<control::ResultCard>(c)) {
+        return card->button == control::CardButton::Open ? open_result_card(clock)
+                                                         : Outcome::Ignored;
+    }
     if (phase == Phase::Solved) return next_puzzle(clock);
     if (is_header(c, Header::Primary)) return skip_puzzle(clock);
     const auto* board = as<control::Board>(c);

@@ -17,6 +17,31 @@ Point centre_of(const Rect& r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+// The list a node is in (its item, or a button in an item), if any.
+std::optional<std::size_t> list_of(const std::vector<Node>& list, std::size_t i) {
+    for (std::optional<std::size_t> at = list[i].parent; at && *at < i; at = list[*at].parent) {
+        if (list[*at].role == NodeRole::List) return at;
+        i = *at;
+    }
+    return std::nullopt;
+}
+
+bool in_sight(const Node& n) {
+    return n.clip && n.rect.y >= n.clip->y - 0.5f &&
+           n.rect.y + n.rect.h <= n.clip->y + n.clip->h + 0.5f;
+}
+
+// The items of list `at` that take the focus, in order.
+std::vector<std::size_t> items_of(const std::vector<Node>& list, std::size_t at) {
+    std::vector<std::size_t> items;
+    for (std::size_t i = at + 1; i < list.size(); ++i) {
+        if (list[i].focusable && list[i].role == NodeRole::ListItem && list[i].parent == at) {
+            items.push_back(i);
+        }
+    }
+    return items;
+}
+
 }  // namespace
 
 bool GameView::FocusKey::matches(const Node& node) const {
@@ -116,6 +141,8 @@ void GameView::resolve_focus() const {
         const Node& node = nodes_[*focus_index_];
         focus_key_ = FocusKey{node.role, node.tap, node.place_operator, node.name};
         nodes_[*focus_index_].focused = true;
+        if (node.role == NodeRole::ListItem && list_of(nodes_, *focus_index_))
+            list_focus_ = focus_key_;
     } else {
         focus_key_.reset();
     }
@@ -136,13 +163,31 @@ bool GameView::step_focus(int direction) {
     const std::vector<Node>& list = nodes();
     const std::size_t n = list.size();
     if (n == 0) return false;
+    const std::optional<std::size_t> from_list =
+        focus_index_ ? list_of(list, *focus_index_) : std::nullopt;
     std::size_t i = focus_index_.value_or(direction > 0 ? n - 1 : 0);
     for (std::size_t tries = 0; tries < n; ++tries) {
         i = direction > 0 ? (i + 1) % n : (i + n - 1) % n;
-        if (list[i].focusable) {
+        if (!list[i].focusable) continue;
+        if (list[i].tab_stop) {
             set_focus(i);
             return true;
         }
+        // A list is one stop: Tab leaves it whole, and enters it on the item it was left on,
+        // else on the first one in sight.
+        const std::optional<std::size_t> in = list_of(list, i);
+        if (!in || in == from_list) continue;
+        const std::vector<std::size_t> items = items_of(list, *in);
+        if (items.empty()) continue;
+        std::optional<std::size_t> to;
+        for (const std::size_t k : items) {
+            if (!to && list_focus_ && list_focus_->matches(list[k])) to = k;
+        }
+        for (const std::size_t k : items) {
+            if (!to && in_sight(list[k])) to = k;
+        }
+        set_focus(to.value_or(items.front()));
+        return true;
     }
     return false;
 }
@@ -166,9 +211,12 @@ bool GameView::arrow_focus(Key key) {
         }
         return false;
     }
-    // Up and Down: into the neighbouring group that has a control, to the one nearest across.
+    // Up and Down: into the neighbouring group that has a control, to the one nearest across;
+    // within a list, to its neighbouring item, never out of the list.
+    const std::optional<std::size_t> in = list_of(list, at);
     std::optional<std::size_t> target_group;
     for (auto i = next(at); i; i = next(*i)) {
+        if (in && list_of(list, *i) != in) break;
         if (list[*i].focusable && list[*i].group != group) {
             target_group = list[*i].group;
             break;
@@ -217,6 +265,18 @@ bool GameView::page(Key key) {
     if (!layout_ || !panel_scrolls()) return false;
     const float limit = max_scroll(*layout_);
     const std::vector<Node>& before = nodes();
+    // In a list, Home and End go to its first and last item, with the list at its top or end.
+    const std::optional<std::size_t> in = focus_index_ && (key == Key::Home || key == Key::End)
+                                              ? list_of(before, *focus_index_)
+                                              : std::nullopt;
+    if (in) {
+        const std::vector<std::size_t> items = items_of(before, *in);
+        if (items.empty()) return false;
+        const std::size_t to = key == Key::Home ? items.front() : items.back();
+        state_.history_scroll = key == Key::Home ? 0.0f : limit;
+        set_focus(to);
+        return true;
+    }
     float visible = layout_->height;
     for (const Node& node : before) {
         if (node.clip) visible = node.clip->h;
@@ -241,13 +301,16 @@ bool GameView::page(Key key) {
     // A focus that scrolled out of sight moves to the first control in sight.
     const std::vector<Node>& list = nodes();
     if (!focus_index_ || !list[*focus_index_].clip) return true;
-    const auto in_sight = [](const Node& n) {
-        return n.clip && n.rect.y >= n.clip->y - 0.5f &&
-               n.rect.y + n.rect.h <= n.clip->y + n.clip->h + 0.5f;
-    };
     if (in_sight(list[*focus_index_])) return true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].focusable && in_sight(list[i])) {
+            set_focus(i);
+            return true;
+        }
+    }
+    // Nothing of the list to press in sight (the statistics panel's figures): the header's.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].focusable && !list[i].clip) {
             set_focus(i);
             break;
         }

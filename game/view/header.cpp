@@ -105,6 +105,13 @@ std::size_t characters(std::string_view utf8) {
 
 }  // namespace
 
+std::string history_button_name(std::size_t skipped) {
+    if (skipped == 0) return std::string(tr("History"));
+    // TRANSLATORS: the history button's name for a screen reader, with the count on its badge.
+    return fill(tr_plural("History, {1} skipped", "History, {1} skipped", skipped),
+                {count_text(skipped)});
+}
+
 std::string solved_count_text(uint64_t solved) {
     // TRANSLATORS: how many puzzles the player has solved, at the top of the board.
     return fill(tr_plural("{1} solved", "{1} solved", solved), {count_text(solved)});
@@ -122,17 +129,19 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     const float x = layout.side_left + 0.4f * S;
     const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
     std::vector<TextElement> lines;
+    float solved_size = 0.95f * T;  // the streak under the count is never the larger of the two
     if (state.stats.solved != 0) {
         std::string text = solved_count_text(state.stats.solved);
         const float c = static_cast<float>(characters(text));
-        lines.push_back(status_line(
-            std::move(text), std::min({0.95f * T, room / (0.6f * c), 0.45f * S}), 700, theme));
+        solved_size = std::min({0.95f * T, room / (0.6f * c), 0.45f * S});
+        lines.push_back(status_line(std::move(text), solved_size, 700, theme));
     }
     if (state.stats.streak > 1) {
         std::string text = streak_text(state.stats.streak);
         const float c = static_cast<float>(characters(text));
-        lines.push_back(status_line(
-            std::move(text), std::min({0.8f * T, room / (0.6f * c), 0.38f * S}), 500, theme));
+        lines.push_back(status_line(std::move(text),
+                                    std::min({0.8f * T, room / (0.6f * c), 0.38f * S, solved_size}),
+                                    500, theme));
     }
     float total = 0;
     for (const TextElement& line : lines) total += line.line_height;

@@ -24,6 +24,8 @@ void draw_count_badge(std::vector<Element>& out, Rect badge, uint64_t count, Col
 // The history button: three bars and, with skipped entries, a badge with their count.
 void draw_history_button(std::vector<Element>& out, Rect r, std::size_t skipped,
                          const Theme& theme);
+// The history button's name, with its badge in words: "History, 2 skipped".
+std::string history_button_name(std::size_t skipped);
 // The share button: the share glyph on a button face.
 void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme);
 

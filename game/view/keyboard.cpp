@@ -60,6 +60,8 @@ KeyResult GameView::key(const KeyPress& press, double now) {
     follow_puzzle();
     const bool was_shown = std::exchange(focus_shown_, true);
     nodes();
+    const Screen* screen_before = &top_screen();
+    const std::optional<FocusKey> focus_before = focus_key_;
 
     bool handled = false;
     if (asks_for_shortcuts(press)) {
@@ -84,7 +86,15 @@ KeyResult GameView::key(const KeyPress& press, double now) {
         // Keys count as activity: the idle hint waits as it does after a press.
         last_press_ = now;
         mark_stale();
-        scroll_to_focus();
+        nodes();
+        // Only a focus moved on the same screen brings its control into sight: a panel opens at
+        // its top, and Home or End scroll it without the focus dragging it back.
+        const auto same = [](const std::optional<FocusKey>& a, const std::optional<FocusKey>& b) {
+            if (!a || !b) return !a && !b;
+            return a->role == b->role && a->tap == b->tap &&
+                   a->place_operator == b->place_operator && a->name == b->name;
+        };
+        if (&top_screen() == screen_before && !same(focus_before, focus_key_)) scroll_to_focus();
     }
     return handled || !was_shown ? KeyResult::Handled : KeyResult::Ignored;
 }
@@ -109,7 +119,11 @@ void GameView::activate(std::size_t index, double now) {
 }
 
 void GameView::tap(const Control& control, double now) {
-    carry_out(state_.tap(control, wall_), now);
+    if (const auto* option = std::get_if<control::ThemeOption>(&control)) {
+        choose_theme(option->choice);
+    } else {
+        carry_out(state_.tap(control, wall_), now);
+    }
     mark_stale();
 }
 
@@ -159,19 +173,20 @@ bool GameView::board_key(const KeyPress& press, double now) {
             case U's':
                 tap(control::HeaderButton{Header::Share}, now);
                 return true;
+            case U'r':
+                // Today's result again, over the solved board.
+                if (!state_.result_card_available(wall_)) return false;
+                tap(control::ResultCard{control::CardButton::Open}, now);
+                return true;
             case U't':
-                // Statistics, like help, open from the menu and close back to it.
-                tap(control::HeaderButton{Header::Menu}, now);
-                tap(control::MenuItem{control::MenuChoice::Statistics}, now);
+                open_from_board(control::MenuChoice::Statistics, now);
                 return true;
             default:
                 break;
         }
     }
     if (asks_for_help(press)) {
-        // Help opens from the menu and closes back to it, as with the pointer.
-        tap(control::HeaderButton{Header::Menu}, now);
-        tap(control::MenuItem{control::MenuChoice::HowToPlay}, now);
+        open_from_board(control::MenuChoice::HowToPlay, now);
         return true;
     }
 
@@ -208,6 +223,14 @@ bool GameView::board_key(const KeyPress& press, double now) {
         default:
             return false;
     }
+}
+
+// Statistics and help are the menu's, but a key pressed on the board opens them over the board:
+// Escape then goes back where the key was pressed, as it does from the history and the shortcuts.
+void GameView::open_from_board(control::MenuChoice choice, double now) {
+    tap(control::HeaderButton{Header::Menu}, now);
+    tap(control::MenuItem{choice}, now);
+    if (state_.overlay != Overlay::Menu) state_.menu_beneath = false;
 }
 
 // A key that changed the row takes the focus there, so that the keys after it (Enter on a board
@@ -268,6 +291,18 @@ bool GameView::menu_key(const KeyPress& press, double now) {
         default:
             return false;
     }
+}
+
+bool GameView::result_card_key(const KeyPress& press, double now) {
+    if (press.control || press.alt) return false;
+    const auto press_button = [&](control::CardButton button) {
+        tap(control::ResultCard{button}, now);
+        return true;
+    };
+    if (is_char(press, U's')) return press_button(control::CardButton::Share);
+    if (is_char(press, U'n')) return press_button(control::CardButton::Next);
+    if (is_char(press, U't')) return press_button(control::CardButton::Statistics);
+    return panel_key(press, false);
 }
 
 bool GameView::panel_key(const KeyPress& press, bool pages) {

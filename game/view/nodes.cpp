@@ -45,7 +45,8 @@ Rect block_rect(Point at, float edge) {
 
 void add_close(NodeList& list, const Layout& layout) {
     list.control(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0],
-                 control::HeaderButton{Header::Primary});
+                 control::HeaderButton{Header::Primary})
+        .key_binding = "Escape";
 }
 
 const char* operator_name(Op op) {

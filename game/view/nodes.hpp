@@ -19,12 +19,13 @@ namespace tallyrow {
 
 // What a control is, in the words assistive technology uses.
 enum class NodeRole : uint8_t {
-    Button,    // header and menu buttons, "Retry", dialog buttons
-    PageTab,   // the history filters
-    ListItem,  // a history entry or header row
-    CheckBox,  // an on/off settings place
-    Text,      // the row and target, read as one sentence
-    Label,     // a status text: counts, streaks, lines, the running total, "Link copied"
+    Button,       // header and menu buttons, "Retry", dialog buttons
+    PageTab,      // the history filters
+    ListItem,     // a history entry or header row
+    CheckBox,     // an on/off settings place
+    RadioButton,  // one of the settings places of which one is chosen (the palettes)
+    Text,         // the row and target, read as one sentence
+    Label,        // a status text: counts, streaks, lines, the running total, "Link copied"
     // Containers: they hold the nodes that name them as their parent.
     Panel,        // a screen or panel, named by its title
     Group,        // a settings row, named by its heading
@@ -46,9 +47,12 @@ struct Node {
     std::optional<Control> tap;
     std::optional<Op> place_operator;
     bool focusable = false;
+    // Tab stops on it. A list's items are reached by the arrow keys once Tab has entered the
+    // list, which is one stop however long it is.
+    bool tab_stop = true;
     bool focused = false;
     bool selected = false;        // the history tab shown
-    std::optional<bool> checked;  // on/off settings places
+    std::optional<bool> checked;  // on/off settings places, the chosen one of radio buttons
     bool dimmed = false;          // drawn but unavailable
     // Neighbours for the arrow keys: Left and Right stay within a group (a row of buttons, a list
     // row and its share area), Up and Down go to the next group.
@@ -71,6 +75,9 @@ struct Node {
     bool heading = false;
     // Whether pressing it does anything now: the row does only once solved (like Enter there).
     bool pressable = true;
+    // The key that presses it from anywhere on its screen, as a desktop writes it ("Ctrl+N");
+    // empty where there is none.
+    std::string key_binding;
     // For the row: one box per character of `name`, in characters (not bytes).
     std::vector<Rect> character_boxes;
 };

@@ -26,6 +26,7 @@ struct ScreenQuery {
     const Clock& wall;
     const TextMeasure& measure;
     float overlay_scroll = 0;  // the shortcuts overlay's own offset
+    ThemeChoice theme_choice = ThemeChoice::Desktop;
 };
 
 class Screen {
@@ -71,5 +72,6 @@ const Screen& history_screen();
 const Screen& clear_dialog_screen();
 const Screen& stats_screen();
 const Screen& shortcuts_screen();
+const Screen& result_card_screen();
 
 }  // namespace tallyrow

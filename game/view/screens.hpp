@@ -37,6 +37,7 @@ struct ScreenFrame {
     float overlay_scroll = 0;  // the shortcuts overlay's own offset
     bool row_focused = false;  // the keyboard's focus is shown on the board's row
     bool still = false;        // motion reduced: pictures change without moving
+    ThemeChoice theme_choice = ThemeChoice::Desktop;  // what the "Colours" row shows chosen
 };
 
 // The animation clocks of the panels, in monotonic seconds. The view clears each one whenever its
@@ -80,10 +81,13 @@ float stats_max_scroll(const GameState& state, const Layout& layout, const Clock
 float panel_wheel_line(const Layout& layout);
 
 // The nodes of each screen, in reading order, from the geometry its drawing uses.
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout);
+// `card_button`: the solved board of today's daily puzzle offers its result card again.
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
+                              bool card_button = false);
 std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 std::vector<Node> help_nodes(const Layout& layout);
-std::vector<Node> settings_nodes(const GameState& state, const Layout& layout);
+std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
+                                 ThemeChoice theme_choice);
 std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "core/code.hpp"
@@ -16,18 +17,20 @@ std::string share_text(const PendingShare& share) {
     return "Tallyrow \u23F1 " + time_text(*seconds) + " " + link;
 }
 
+// The strip above the header: nothing a player needs is drawn there on any screen, whereas
+// lower down the notice would cover a list's last row or the board's tray.
 Rect copy_notice_box(const Layout& layout) {
-    const float T = layout.text_unit;
-    return Rect{0, layout.bottom - 3 * T, layout.width, 1.2f * T};
+    const float top = std::max(layout.header_y - 0.4f * layout.header_size(), 0.0f);
+    return Rect{0, top, layout.width, layout.header_y - top};
 }
 
 void draw_copy_notice(std::vector<Element>& out, const Layout& layout, const Theme& theme) {
-    const float T = layout.text_unit;
+    const Rect box = copy_notice_box(layout);
     TextElement notice;
-    notice.box = copy_notice_box(layout);
+    notice.box = box;
     notice.text = tr("Link copied");
-    notice.size = T;
-    notice.line_height = 1.2f * T;
+    notice.size = std::min(layout.text_unit, box.h / 1.2f);
+    notice.line_height = box.h;
     notice.color = Color{theme.ink.rgb, theme.label_opacity(0.8f)};
     out.emplace_back(std::move(notice));
 }

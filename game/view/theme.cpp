@@ -36,6 +36,32 @@ const Theme& theme_by_name(std::string_view name) {
     return THEMES[0];
 }
 
+std::optional<std::string_view> theme_choice_name(ThemeChoice choice) {
+    switch (choice) {
+        case ThemeChoice::Autumn:
+            return "autumn";
+        case ThemeChoice::White:
+            return "white";
+        case ThemeChoice::Dark:
+            return "dark";
+        case ThemeChoice::Desktop:
+            break;
+    }
+    return std::nullopt;
+}
+
+ThemeChoice theme_choice_of(std::string_view name) {
+    for (const ThemeChoice choice : {ThemeChoice::Autumn, ThemeChoice::White, ThemeChoice::Dark}) {
+        if (theme_choice_name(choice) == name) return choice;
+    }
+    return ThemeChoice::Desktop;
+}
+
+const Theme& theme_for(ThemeChoice choice, bool desktop_dark) {
+    const std::optional<std::string_view> name = theme_choice_name(choice);
+    return theme_by_name(name.value_or(desktop_dark ? "dark" : "autumn"));
+}
+
 Color mix(Color from, Color to, float t) {
     uint32_t out = 0;
     for (int shift : {16, 8, 0}) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "game/state/control.hpp"
 #include "game/view/scene.hpp"
 
 namespace tallyrow {
@@ -32,6 +34,13 @@ extern const std::array<Theme, 3> THEMES;
 // "autumn", "dark" and "white" select their palette (exact, case-sensitive); anything else
 // "autumn".
 const Theme& theme_by_name(std::string_view name);
+
+// The stored name of a chosen palette; none for the desktop's.
+std::optional<std::string_view> theme_choice_name(ThemeChoice choice);
+// The choice a palette's name stands for: the desktop's for a name that is no palette.
+ThemeChoice theme_choice_of(std::string_view name);
+// The palette shown for a choice: the desktop's is dark or autumn as the desktop prefers.
+const Theme& theme_for(ThemeChoice choice, bool desktop_dark);
 
 // Channel-wise mix of two RGB colours: from + (to − from) × t, rounded; the alpha of `from`.
 Color mix(Color from, Color to, float t);

@@ -19,14 +19,36 @@ GameView::GameView(std::unique_ptr<Host> host, GameState state, const Theme& the
     : host_(std::move(host)),
       state_(std::move(state)),
       theme_(theme),
+      theme_choice_(theme_choice_of(theme.name)),
       wall_(wall),
       measure_(measure) {}
 
 GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
                            const TextMeasure& measure) {
     Restored restored = restore_game(*host, wall);
-    return GameView(std::move(host), std::move(restored.state), theme_by_name(restored.theme), wall,
-                    measure);
+    GameView view(std::move(host), std::move(restored.state), theme_by_name(restored.theme), wall,
+                  measure);
+    view.set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
+                                                : ThemeChoice::Desktop);
+    return view;
+}
+
+void GameView::set_theme_choice(ThemeChoice choice) {
+    theme_choice_ = choice;
+    theme_ = theme_for(choice, desktop_dark_);
+}
+
+void GameView::set_desktop_dark(bool dark) {
+    desktop_dark_ = dark;
+    if (theme_choice_ == ThemeChoice::Desktop) theme_ = theme_for(theme_choice_, desktop_dark_);
+}
+
+void GameView::choose_theme(ThemeChoice choice) {
+    host_->feedback(0);
+    set_theme_choice(choice);
+    // Written even when it is the palette shown already: a hand-written document that was not
+    // quite a name is replaced by one every version reads.
+    save_theme(*host_, theme_choice_name(choice));
 }
 
 // The one table of screens.
@@ -44,6 +66,8 @@ const Screen& GameView::screen() const {
             return clear_dialog_screen();
         case Overlay::Statistics:
             return stats_screen();
+        case Overlay::ResultCard:
+            return result_card_screen();
         case Overlay::None:
             break;
     }
@@ -55,7 +79,7 @@ const Screen& GameView::top_screen() const {
 }
 
 ScreenQuery GameView::query(const Layout& layout) const {
-    return ScreenQuery{state_, layout, wall_, measure_, shortcuts_scroll_};
+    return ScreenQuery{state_, layout, wall_, measure_, shortcuts_scroll_, theme_choice_};
 }
 
 Layout GameView::layout_for(float width, float height) const {
@@ -104,9 +128,10 @@ Frame GameView::draw(float width, float height, double now) {
                              factor,
                              now - *last_press_,
                              shortcuts_scroll_};
-    screen_frame.row_focused = focus_shown_ && !shortcuts_open_ && focus_key_ &&
-                               focus_key_->role == NodeRole::Text;
+    screen_frame.row_focused =
+        focus_shown_ && !shortcuts_open_ && focus_key_ && focus_key_->role == NodeRole::Text;
     screen_frame.still = still_;
+    screen_frame.theme_choice = theme_choice_;
     shown.draw(screen_frame);
     if (shortcuts_open_) shortcuts_screen().draw(screen_frame);
 
@@ -169,6 +194,7 @@ void GameView::press(Point p, double now) {
     const Control control = control_at(p, layout);
     if (panel_scrolls() && (std::holds_alternative<control::HistoryListItem>(control) ||
                             std::holds_alternative<control::SettingsPlace>(control) ||
+                            std::holds_alternative<control::ThemeOption>(control) ||
                             std::holds_alternative<control::CalendarDay>(control))) {
         // Nearly every scroll on a touch screen starts on a row or a place: whether this press
         // is a tap shows only at its release.
@@ -208,7 +234,7 @@ void GameView::release(Point p, double now) {
     // The place must still be the one under the press: nothing scrolled or moved it since.
     if (tapped && layout_ && panel_scrolls() && within_tap_distance(p) &&
         state_.history_scroll == press_scroll_ && control_at(press_point_, *layout_) == *tapped) {
-        carry_out(state_.tap(*tapped, wall_), now);
+        tap(*tapped, now);
     }
     pointer_down_ = false;
     scrolling_ = false;
@@ -275,6 +301,8 @@ std::optional<std::string> GameView::take_clipboard_text() {
 // ---- Follow-ups ----
 
 void GameView::carry_out(Outcome outcome, double now) {
+    // Today's daily just solved: its result opens over the solved board, once for this solve.
+    if (state_.result_card_due(outcome, wall_)) state_.open_result_card(wall_);
     switch (outcome) {
         case Outcome::Ignored:
             break;

@@ -97,9 +97,15 @@ class GameView {
 
     const GameState& state() const { return state_; }
     Host& host() { return *host_; }
+    // The palette drawn with.
     const Theme& theme() const { return theme_; }
-    // The palette changes at once, from the next draw on.
-    void set_theme(const Theme& theme) { theme_ = theme; }
+    // What the settings panel's "Colours" row shows chosen: a palette, or the desktop's.
+    ThemeChoice theme_choice() const { return theme_choice_; }
+    // The palette changes at once, from the next draw on; nothing is stored (the row stores what
+    // the player chooses).
+    void set_theme_choice(ThemeChoice choice);
+    // The desktop's colour scheme, followed while the choice is the desktop's.
+    void set_desktop_dark(bool dark);
     // Motion reduced: blocks jump to their places, the idle hint holds still, panels show their
     // pictures without moving them.
     void set_reduced_motion(bool still) { still_ = still; }
@@ -118,6 +124,7 @@ class GameView {
     bool panel_key(const KeyPress& press, bool pages);
     bool stats_key(const KeyPress& press, double now);
     bool shortcuts_key(const KeyPress& press, double now);
+    bool result_card_key(const KeyPress& press, double now);
 
   private:
     // The screen the game shows, and the one on top of it (the shortcuts overlay when open).
@@ -129,6 +136,8 @@ class GameView {
     bool panel_scrolls() const;
     float max_scroll(const Layout& layout) const;
     void carry_out(Outcome outcome, double now);
+    // The player's choice in the "Colours" row: shown at once and stored.
+    void choose_theme(ThemeChoice choice);
     void hand_off_share(double now);
     void end_drag(Point p, const Layout& layout, double now);
     bool within_tap_distance(Point p) const;
@@ -151,6 +160,7 @@ class GameView {
 
     // keyboard.cpp
     bool new_puzzle(double now);
+    void open_from_board(control::MenuChoice choice, double now);
     bool focus_row_if(bool acted);
     void show_shortcuts(bool shown);
     void scroll_shortcuts(float to, float limit);  // held within 0 and the list's limit
@@ -181,6 +191,8 @@ class GameView {
     std::unique_ptr<Host> host_;
     GameState state_;
     Theme theme_;
+    ThemeChoice theme_choice_;
+    bool desktop_dark_ = false;
     bool still_ = false;
     const Clock& wall_;
     const TextMeasure& measure_;
@@ -212,6 +224,8 @@ class GameView {
     mutable const Screen* focus_screen_ = nullptr;
     // The last focus of each screen, kept while another one shows.
     mutable std::map<const Screen*, std::optional<FocusKey>> screen_focus_;
+    // The list item last focused: Tab comes back into the list there.
+    mutable std::optional<FocusKey> list_focus_;
     bool focus_shown_ = false;
     bool shortcuts_open_ = false;
     float shortcuts_scroll_ = 0;  // the overlay's own offset: the screen under it keeps its own

@@ -163,9 +163,13 @@ PLAY = [
     (["s"], "the copy notice", r"^Link copied$"),
     (["h"], "the history panel and its focused tab", r"All.*page tab"),
     (["Escape"], "the board's row again", ROW),
-    # Help opens from the menu: its panel, its text, then its focused Close button.
+    # Help opens over the board: its panel, its text, then its focused Close button; Escape
+    # goes back to the board.
     (["question"], "the help panel's focused button", r"^Close push button"),
-    (["Escape"], "the menu it opened from", r"^Play push button"),
+    (["Escape"], "the board it opened from", ROW),
+    # A button says its key: from the row, the fourth Tab is on the skip button.
+    (["Tab"] * 4, "the skip button and its key", r"^Skip puzzle push button.*Ctrl\+N"),
+    (["Escape"], "the menu", r"^Play push button"),
 ]
 
 

@@ -20,7 +20,10 @@ import pyatspi  # noqa: E402
 
 LINK = "https://tallyrow.github.io/#NDI3MT0zNX40Mg"  # 4 2 7 1 = 35
 DEADLINE = 20.0  # seconds for anything to show up; the whole run takes a few
-HEADER = ["Skip puzzle", "History", "Share", "Menu"]
+# The history's skipped entries are on the history button's badge, and in its name.
+SKIPPED = sum(1 for i in range(int(os.environ.get("HISTORY_ENTRIES", "0"))) if i % 7 == 3)
+HISTORY = f"History, {SKIPPED} skipped" if SKIPPED else "History"
+HEADER = ["Skip puzzle", HISTORY, "Share", "Menu"]
 
 
 class Failure(Exception):
@@ -263,6 +266,11 @@ def run(game):
         extents = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         check(extents.width > 0 and extents.height > 0, f"{name!r} has no extents: {extents}")
     print("header buttons:", ", ".join(HEADER))
+    # A button's key says itself with it: the skip's Ctrl+N as a shortcut (mnemonic, key
+    # sequence, shortcut), which a reader speaks after the button.
+    binding = game.find(pyatspi.ROLE_PUSH_BUTTON, "Skip puzzle").queryAction().getKeyBinding(0)
+    check(binding.split(";")[-1] == "<Control>n", f"the skip's key binding is {binding!r}")
+    print("key binding:", binding)
 
     # The linked puzzle's row, read as text.
     text = poll("the linked row", game.row_text)
@@ -279,7 +287,7 @@ def run(game):
     # "History" pressed through its action opens the panel with its three tabs; the board's
     # controls are gone, and the client hears of the new children and where the focus is.
     game.heard.clear()
-    game.press(game.find(pyatspi.ROLE_PUSH_BUTTON, "History"))
+    game.press(game.find(pyatspi.ROLE_PUSH_BUTTON, HISTORY))
     tabs = poll("three page tabs",
                 lambda: len(t := game.named(pyatspi.ROLE_PAGE_TAB)) == 3 and t)
     check(tabs == ["All", "Solved", "Skipped"], f"the tabs are {tabs}")

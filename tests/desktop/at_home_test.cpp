@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -177,6 +179,35 @@ TEST(DesktopStyle, DarkSchemeChangesThePaletteUnlessAThemeWasChosen) {
         port->set_desktop_style(DesktopStyle{false, false});
         EXPECT_EQ(port->view().theme().name, c.light) << c.document.value_or("(none)");
     }
+}
+
+// Presses the first control the list names so, as a screen reader presses it.
+void press_named(GamePort& port, const std::string& name, double now) {
+    port.draw(430, 860, now);
+    const std::vector<Node> list = port.nodes();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == name && list[i].tap) {
+            port.activate(i, now);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no control named " << name;
+}
+
+TEST(DesktopStyle, TheColoursRowHandsThePaletteBackToTheDesktopAndTakesItAgain) {
+    const auto port = port_with_theme("white");
+    port->set_desktop_style(DesktopStyle{true, false});
+    ASSERT_EQ(port->view().theme().name, "white");
+    press_named(*port, "Settings", 1);
+    press_named(*port, "Like the desktop", 2);
+    EXPECT_EQ(port->view().theme().name, "dark") << "the desktop's latest scheme, at once";
+    port->set_desktop_style(DesktopStyle{false, false});
+    EXPECT_EQ(port->view().theme().name, "autumn") << "and followed from then on";
+
+    press_named(*port, "Dark", 3);
+    port->set_desktop_style(DesktopStyle{false, false});
+    EXPECT_EQ(port->view().theme().name, "dark") << "a chosen palette stays";
+    EXPECT_EQ(port->draw(430, 860, 4).background.rgb, port->view().theme().window.rgb);
 }
 
 }  // namespace

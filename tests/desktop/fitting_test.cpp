@@ -1,6 +1,9 @@
 // Every screen fits in every language: the scenes the view makes for each screen, size and
 // language, their texts laid out with the bundled fonts as the painter lays them out. No text may
 // be wider than its box (or, wrapping, taller), and no two texts may overlap where they show.
+// Nor may a text be shrunk past reading: a translation keeps at least 0.8 of the size its English
+// has on the same screen, and no language goes under 8 px at 320 x 400 or 11 px at 430 x 860.
+// "Link copied" is drawn on the screens that share, so that it too must leave every text readable.
 // The pseudo-language (scripts/pseudo-po: every text about 40 % longer, accented, in brackets)
 // stands for languages not shipped yet.
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -24,7 +28,9 @@
 #include "desktop/game_port.hpp"
 #include "desktop/language.hpp"
 #include "desktop/samples.hpp"
+#include "game/state/control.hpp"
 #include "game/store/host.hpp"
+#include "game/view/nodes.hpp"
 #include "game/view/text.hpp"
 #include "game/view/theme.hpp"
 
@@ -172,23 +178,35 @@ struct Screen {
     bool long_counts = false;
     bool shortcuts = false;
     bool no_history = false;
+    bool link_copied = false;  // the last share control pressed: "Link copied" shows
 };
-constexpr Screen SCREENS[] = {{"board", "board"},
-                              {"solved", "solved"},
-                              {"menu", "menu"},
-                              {"help", "help"},
-                              {"settings", "settings"},
-                              {"history", "history"},
-                              {"clear dialog", "history", true},
-                              {"board, long counts", "board", false, true},
-                              {"statistics", "stats"},
-                              {"statistics, long counts", "stats", false, true},
-                              {"statistics, no history", "stats", false, false, false, true},
-                              {"shortcuts", "board", false, false, true}};
+constexpr Screen SCREENS[] = {
+    {"board", "board"},
+    {"solved", "solved"},
+    {"menu", "menu"},
+    {"help", "help"},
+    {"settings", "settings"},
+    {"history", "history"},
+    {"clear dialog", "history", true},
+    {"board, long counts", "board", false, true},
+    {"statistics", "stats"},
+    {"statistics, long counts", "stats", false, true},
+    {"statistics, no history", "stats", false, false, false, true},
+    {"shortcuts", "board", false, false, true},
+    {"solved, link copied", "solved", false, false, false, false, true},
+    {"history, link copied", "history", false, false, false, false, true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
-std::vector<std::string> misfits_in_every_screen() {
-    std::vector<std::string> found;
+struct Drawn {
+    std::string where;  // "430x860 history"
+    float width = 0, height = 0;
+    Frame frame;
+};
+
+// Every screen at every size in the language gettext is set to; a screen that cannot be made
+// comes back as a misfit.
+std::vector<Drawn> every_screen(std::vector<std::string>& found) {
+    std::vector<Drawn> drawn;
     for (const auto& size : SIZES) {
         for (const Screen& screen : SCREENS) {
             auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
@@ -207,6 +225,8 @@ std::vector<std::string> misfits_in_every_screen() {
             GamePort game(std::make_unique<MemoryHost>(), std::move(*state),
                           theme_by_name("autumn"), std::move(clock));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+            const std::string where =
+                std::to_string(size.w) + "x" + std::to_string(size.h) + " " + screen.name;
             if (screen.shortcuts) {
                 game.draw(w, h, 1000);  // keys reach a view that has been laid out
                 KeyPress ask = KeyPress::typed(U'?');
@@ -214,11 +234,201 @@ std::vector<std::string> misfits_in_every_screen() {
                 game.key(ask, 1000);
                 if (!game.view().shortcuts_shown()) found.push_back("Ctrl+? shows no shortcuts");
             }
-            for (const std::string& misfit : misfits(game.draw(w, h, 1000), w, h)) {
-                found.push_back(std::to_string(size.w) + "x" + std::to_string(size.h) + " " +
-                                screen.name + ": " + misfit);
+            if (screen.link_copied) {
+                // The lowest share control on the screen: the notice must leave its row readable.
+                game.draw(w, h, 1000);
+                std::optional<std::size_t> last;
+                const std::vector<Node> nodes = game.nodes();
+                for (std::size_t i = 0; i < nodes.size(); ++i) {
+                    if (!nodes[i].tap) continue;
+                    const auto* header = std::get_if<control::HeaderButton>(&*nodes[i].tap);
+                    const auto* row = std::get_if<control::HistoryListItem>(&*nodes[i].tap);
+                    if ((header && header->button == Header::Share) || (row && row->share_area)) {
+                        last = i;
+                    }
+                }
+                if (last) game.activate(*last, 1000);
+                if (!game.view().notice(1000)) found.push_back(where + ": no \"Link copied\"");
             }
+            drawn.push_back(Drawn{where, w, h, game.draw(w, h, 1000)});
         }
+    }
+    return drawn;
+}
+
+std::vector<std::string> misfits_in_every_screen() {
+    std::vector<std::string> found;
+    for (const Drawn& d : every_screen(found)) {
+        for (const std::string& misfit : misfits(d.frame, d.width, d.height)) {
+            found.push_back(d.where + ": " + misfit);
+        }
+    }
+    return found;
+}
+
+// The texts of a frame in drawing order, as the floor compares them: the badge's drawn "24h"
+// mark is part of a picture, not a text to read.
+std::vector<const TextElement*> read_texts(const Frame& frame) {
+    std::vector<const TextElement*> texts;
+    for (const Element& element : frame.elements) {
+        const auto* text = std::get_if<TextElement>(&element);
+        if (!text || text->text.empty() || !(text->color.alpha > 0) || !(text->size > 0)) continue;
+        if (text->text == "24h") continue;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The English sizes of every screen, drawn once: the n-th text of a screen in any language is
+// the same text as the n-th in English, since a screen draws the same elements in the same order
+// whatever their words (a catalogue changes words, never which texts a screen has).
+const std::vector<std::vector<float>>& english_sizes() {
+    static const std::vector<std::vector<float>> sizes = [] {
+        const std::string saved = std::getenv("LANGUAGE") ? std::getenv("LANGUAGE") : "";
+        setenv("LANGUAGE", "en", 1);
+        ++_nl_msg_cat_cntr;
+        std::vector<std::string> ignored;
+        std::vector<std::vector<float>> all;
+        for (const Drawn& d : every_screen(ignored)) {
+            all.emplace_back();
+            for (const TextElement* text : read_texts(d.frame)) all.back().push_back(text->size);
+        }
+        setenv("LANGUAGE", saved.c_str(), 1);
+        ++_nl_msg_cat_cntr;
+        return all;
+    }();
+    return sizes;
+}
+
+// The smallest a text may be drawn in a window of this size; none for sizes with room to spare.
+float floor_of(float width, float height) {
+    if (width == 320 && height == 400) return 8;
+    if (width == 430 && height == 860) return 11;
+    return 0;
+}
+
+constexpr float OF_ENGLISH = 0.8f;  // a translation may shrink its text to this much of English
+
+// Texts still shrunk past the floor, by language and text: they are reported but do not fail
+// the check, and the list is to shrink to nothing, never to grow. A text here that has come up
+// to the floor fails the check, so that it leaves the list.
+struct Known {
+    const char* language;
+    const char* text;
+};
+constexpr Known KNOWN_SHRUNK[] = {
+    {"en", "Press Ctrl+? to see all the keyboard shortcuts."},
+    {"en", "123,456 solved"},
+    {"en", "streak of 98,765"},
+    {"pseudo", "[12 šölvéd ëxtr]"},
+    {"pseudo", "[štřéák öf 4 ëxtrå]"},
+    {"pseudo", "[13 šölvéd ëxtr]"},
+    {"pseudo", "[štřéák öf 5 ëxtrå]"},
+    {"pseudo", "[Přéšš Çtřl+? tö šéé áll thé kéýböářd šhöřtçütš. ëxtrå ŵörđş ĝō ħërę]"},
+    {"pseudo", "[Šölvéd ëx]"},
+    {"pseudo", "[Škîppéd ëxt]"},
+    {"pseudo", "[123[,]456 šölvéd ëxtr]"},
+    {"pseudo", "[štřéák öf 98[,]765 ëxtrå]"},
+    {"pseudo",
+     "[Dřág + − × ÷ döwñ îñtö thé gápš. Dřág öñé báçk üp tö táké ît öüt. ëxtrå ŵörđş ĝō ħërę "
+     "ëxtrå]"},
+    {"cs", "12 vyřešených"},
+    {"cs", "13 vyřešených"},
+    {"cs", "Stiskni Ctrl+? a uvidíš všechny klávesové zkratky."},
+    {"cs", "Přeskočené"},
+    {"cs", "123 456 vyřešených"},
+    {"cs", "série 98 765"},
+    {"de", "Drück Strg+?, um alle Tastenkürzel zu sehen."},
+    {"de", "Übersprungen"},
+    {"de", "123.456 gelöst"},
+    {"de", "Serie von 98.765"},
+    {"es", "12 resueltos"},
+    {"es", "13 resueltos"},
+    {"es", "Pulsa Ctrl+? para ver todos los atajos de teclado."},
+    {"es", "123 456 resueltos"},
+    {"es", "racha de 98 765"},
+    {"fr", "Appuyez sur Ctrl+? pour voir tous les raccourcis clavier."},
+    {"fr", "123 456 résolues"},
+    {"fr", "série de 98 765"},
+    {"it", "Premi Ctrl+? per vedere tutte le scorciatoie da tastiera."},
+    {"it", "123.456 risolti"},
+    {"it", "serie di 98.765"},
+    {"nl", "Druk op Ctrl+? om alle sneltoetsen te zien."},
+    {"nl", "Overgeslagen"},
+    {"nl", "Opnieuw"},
+    {"nl", "123.456 opgelost"},
+    {"nl", "reeks van 98.765"},
+    {"pl", "12 rozwiązanych"},
+    {"pl", "seria: 4"},
+    {"pl", "13 rozwiązanych"},
+    {"pl", "seria: 5"},
+    {"pl", "Naciśnij Ctrl+?, by zobaczyć wszystkie skróty klawiszowe."},
+    {"pl", "Wszystkie"},
+    {"pl", "Rozwiązane"},
+    {"pl", "123 456 rozwiązanych"},
+    {"pl", "seria: 98 765"},
+    {"pt_BR", "12 resolvidos"},
+    {"pt_BR", "sequência de 4"},
+    {"pt_BR", "13 resolvidos"},
+    {"pt_BR", "sequência de 5"},
+    {"pt_BR", "Pressione Ctrl+? para ver todos os atalhos de teclado."},
+    {"pt_BR", "Resolvidos"},
+    {"pt_BR", "123.456 resolvidos"},
+    {"pt_BR", "sequência de 98.765"},
+    {"ru", "Нажмите Ctrl+?, чтобы увидеть все комбинации клавиш."},
+    {"ru", "Решённые"},
+    {"ru", "123 456 решено"},
+    {"ru", "серия: 98 765"},
+    {"uk", "12 розв’язано"},
+    {"uk", "13 розв’язано"},
+    {"uk", "Натисніть Ctrl+?, щоб побачити всі клавіатурні скорочення."},
+    {"uk", "Розв’язані"},
+    {"uk", "Пропущені"},
+    {"uk", "123 456 розв’язано"},
+    {"uk", "серія: 98 765"},
+    {"uk", "Перетягніть + − × ÷ униз у проміжки. Перетягніть знак угору, щоб прибрати його."},
+};
+
+bool known_shrunk(const std::string& language, const std::string& text) {
+    return std::ranges::any_of(
+        KNOWN_SHRUNK, [&](const Known& k) { return language == k.language && text == k.text; });
+}
+
+struct Smallest {
+    std::string where;
+    std::string text;
+    float size = 0;
+    float english = 0;
+};
+
+// Texts shrunk past reading, one line each; `smallest` gets each screen's smallest text.
+std::vector<std::string> shrunk_in_every_screen(std::vector<Smallest>& smallest) {
+    std::vector<std::string> found;
+    const std::vector<Drawn> drawn = every_screen(found);
+    const std::vector<std::vector<float>>& english = english_sizes();
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const Drawn& d = drawn[i];
+        const std::vector<const TextElement*> texts = read_texts(d.frame);
+        const bool matched = i < english.size() && english[i].size() == texts.size();
+        // A screen whose texts wrap into a different number of pieces (the shortcuts overlay's
+        // columns) has no text-by-text match: there only the floor in pixels holds.
+        const float least = floor_of(d.width, d.height);
+        Smallest small{d.where, "", 0, 0};
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            const float size = texts[t]->size;
+            const float en = matched ? english[i][t] : 0;
+            if (small.text.empty() || size < small.size)
+                small = {d.where, texts[t]->text, size, en};
+            std::ostringstream what;
+            if (size < least - 0.01f) {
+                what << "\"" << texts[t]->text << "\" at " << size << " px, under " << least;
+            } else if (matched && size < OF_ENGLISH * en - 0.01f) {
+                what << "\"" << texts[t]->text << "\" at " << size << " px, " << size / en
+                     << " of English " << en;
+            }
+            if (!what.str().empty()) found.push_back(d.where + ": " + what.str());
+        }
+        smallest.push_back(small);
     }
     return found;
 }
@@ -261,6 +471,38 @@ TEST_P(FittingTest, EveryTextFitsItsBoxOnEveryScreenAndSize) {
     std::string listed;
     for (std::size_t i = 0; i < found.size() && i < 40; ++i) listed += "\n  " + found[i];
     EXPECT_TRUE(found.empty()) << found.size() << " misfits in " << GetParam() << ":" << listed;
+}
+
+// No text is shrunk past reading: not under 0.8 of the same text in English, nor under a floor
+// for the small windows. Each screen's smallest text is listed in the test's output.
+TEST_P(FittingTest, NoTextIsShrunkPastReading) {
+    std::vector<Smallest> smallest;
+    std::vector<std::string> found;
+    std::vector<std::string> known;
+    for (std::string& line : shrunk_in_every_screen(smallest)) {
+        const auto open = line.find(": \""), close = line.rfind("\" at ");
+        const bool listed = open != std::string::npos && close != std::string::npos &&
+                            known_shrunk(GetParam(), line.substr(open + 3, close - open - 3));
+        (listed ? known : found).push_back(std::move(line));
+    }
+    for (const Known& k : KNOWN_SHRUNK) {
+        const bool seen = std::ranges::any_of(known, [&](const std::string& line) {
+            return line.find(std::string("\"") + k.text + "\" at ") != std::string::npos;
+        });
+        if (GetParam() == k.language && !seen) {
+            found.push_back(std::string("\"") + k.text + "\" is no longer shrunk: unlist it");
+        }
+    }
+    for (const std::string& line : known)
+        std::printf("still shrunk %s %s\n", GetParam().c_str(), line.c_str());
+    for (const Smallest& s : smallest) {
+        std::printf("smallest %s %s: %.1f px (English %.1f) \"%s\"\n", GetParam().c_str(),
+                    s.where.c_str(), s.size, s.english, s.text.c_str());
+    }
+    std::string listed;
+    for (std::size_t i = 0; i < found.size() && i < 40; ++i) listed += "\n  " + found[i];
+    EXPECT_TRUE(found.empty()) << found.size() << " shrunk texts in " << GetParam() << ":"
+                               << listed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FittingTest, testing::ValuesIn(languages()),

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/history_sample.hpp"
 #include "game/state/settings.hpp"
 #include "game/store/documents.hpp"
 #include "game/store/host.hpp"
@@ -116,6 +117,13 @@ class KeysTest : public ::testing::Test {
             if (n.focusable) names.push_back(n.name);
         }
         return names;
+    }
+    std::optional<std::size_t> list_index() const {
+        const auto& nodes = view->nodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].role == NodeRole::List) return i;
+        }
+        return std::nullopt;
     }
     Layout layout() const {
         const GameState& s = view->state();
@@ -323,10 +331,7 @@ TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
     press(Key::F1);
     EXPECT_EQ(view->state().overlay, Overlay::Help);
     press(Key::Escape);
-    EXPECT_NE(view->state().overlay, Overlay::Help);
-    EXPECT_EQ(view->state().overlay,
-              Overlay::Menu);  // help closes back to the menu, as with the pointer
-    press(Key::Escape);
+    EXPECT_EQ(view->state().overlay, Overlay::None);
 
     press(ctrl(U'n'));  // a skipped puzzle makes the history clearable
     type(U"h");
@@ -341,6 +346,188 @@ TEST_F(KeysTest, EscapeLeavesMenuPanelsAndTheDialog) {
     EXPECT_EQ(view->state().overlay, Overlay::History);
     press(Key::Escape);
     EXPECT_NE(view->state().overlay, Overlay::History);
+}
+
+// Escape goes back to the screen the panel was opened from: the board for a key pressed there,
+// the menu for one of its items.
+TEST_F(KeysTest, EscapeFromAPanelReturnsWhereItWasOpened) {
+    struct Case {
+        KeyPress key;
+        Overlay panel;
+    };
+    const Case cases[] = {{KeyPress::typed(U't'), Overlay::Statistics},
+                          {KeyPress::of(Key::F1), Overlay::Help},
+                          {KeyPress::typed(U'?'), Overlay::Help},
+                          {KeyPress::typed(U'h'), Overlay::History}};
+    for (const bool from_menu : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(c.panel) << " menu " << from_menu);
+            start();
+            if (from_menu) press(Key::Escape);
+            press(c.key);
+            ASSERT_EQ(view->state().overlay, c.panel);
+            press(Key::Escape);
+            EXPECT_EQ(view->state().overlay, from_menu ? Overlay::Menu : Overlay::None);
+        }
+    }
+}
+
+// A long history is one Tab stop: the arrows go along it, Home and End to its ends, and an
+// entry's share button is beside its entry, not a stop of its own.
+TEST_F(KeysTest, TheHistoryListIsOneTabStopWithTheArrowsInside) {
+    start(game_with_history(HISTORY_LIMIT, wall));
+    type(U"h");
+    ASSERT_EQ(view->state().overlay, Overlay::History);
+    ASSERT_EQ(focused().name, "All");
+    const auto in_list = [&] {
+        return focused().role == NodeRole::ListItem || focused().name.starts_with("Share ");
+    };
+    const auto place = [&] { return focused().description; };
+    std::vector<std::string> stops;
+    for (int i = 0; i < 12; ++i) {
+        press(Key::Tab);
+        stops.push_back(in_list() ? "list " + place() : focused().name);
+        if (focused().name == "All") break;
+    }
+    const std::string size = std::to_string(view->nodes()[*list_index()].set_size);
+    EXPECT_EQ(stops, (std::vector<std::string>{"Solved", "Skipped", "Clear history", "Close",
+                                               "list 1 of " + size, "All"}));
+
+    press(shifted(Key::Tab));
+    EXPECT_EQ(place(), "1 of " + size);
+    press(Key::Down);
+    press(Key::Down);
+    EXPECT_EQ(place(), "3 of " + size);
+    press(Key::Right);
+    EXPECT_TRUE(focused().name.starts_with("Share ")) << focused().name;
+    press(Key::Tab);  // out of the list, and back in where it was left
+    EXPECT_EQ(focused().name, "All");
+    press(shifted(Key::Tab));
+    EXPECT_EQ(place(), "3 of " + size);
+
+    press(Key::End);
+    EXPECT_EQ(place(), size + " of " + size);
+    const Node& last = focused();
+    EXPECT_LE(last.rect.y + last.rect.h, last.clip->y + last.clip->h + 0.5f);
+    press(Key::Down);
+    EXPECT_EQ(place(), size + " of " + size);
+    press(Key::Up);
+    press(Key::Home);
+    EXPECT_EQ(place(), "1 of " + size);
+    EXPECT_EQ(view->state().history_scroll, 0.0f);
+    press(Key::Home);
+    press(Key::Up);  // the list keeps the arrows
+    EXPECT_EQ(place(), "1 of " + size);
+}
+
+TEST_F(KeysTest, AfterClearingTheFocusIsOnTheTabShown) {
+    start();
+    press(ctrl(U'n'));
+    type(U"h");
+    press(Key::Right);
+    press(Key::Right);
+    press(Key::Enter);
+    ASSERT_EQ(view->state().history_filter, FILTER_SKIPPED);
+    tab_to("Clear history");
+    press(Key::Enter);
+    tab_to("Clear");
+    press(Key::Enter);
+    ASSERT_EQ(view->state().overlay, Overlay::History);
+    ASSERT_TRUE(view->state().history.empty());
+    EXPECT_EQ(focused().name, "Skipped");
+    EXPECT_TRUE(focused().selected);
+}
+
+// The badge on the history button is part of its name, on the board and in the menu.
+TEST_F(KeysTest, TheHistoryButtonsNameCarriesItsBadge) {
+    start();
+    const auto history_names = [&] {
+        std::vector<std::string> names;
+        for (const Node& n : view->nodes()) {
+            if (n.name.starts_with("History")) names.push_back(n.name);
+        }
+        return names;
+    };
+    EXPECT_EQ(history_names(), (std::vector<std::string>{"History"}));
+    press(ctrl(U'n'));
+    EXPECT_EQ(history_names(), (std::vector<std::string>{"History, 1 skipped"}));
+    press(ctrl(U'n'));
+    press(Key::Escape);
+    EXPECT_EQ(history_names(), (std::vector<std::string>{"History, 2 skipped"}));
+}
+
+// Month arrows where the calendar stops are out of the keys' way, Home included.
+TEST_F(KeysTest, DimmedMonthArrowsLeaveTheTabOrder) {
+    start();
+    type(U"t");
+    ASSERT_EQ(view->state().overlay, Overlay::Statistics);
+    const auto has = [&](std::string_view name) {
+        return std::ranges::count(focusable_names(), std::string(name)) == 1;
+    };
+    EXPECT_FALSE(has("Next month"));  // the calendar opens at this month
+    for (const Key k : {Key::End, Key::Home, Key::Tab, Key::Tab, Key::Tab}) {
+        press(k);
+        EXPECT_NE(focused().name, "Next month");
+    }
+    tab_to("Previous month");
+    for (int i = 0; i < 40 && has("Previous month"); ++i) press(Key::Enter);
+    EXPECT_FALSE(has("Previous month"));
+    EXPECT_EQ(focused().name, "Next month");  // its row's other arrow
+    for (const Key k : {Key::Home, Key::End, Key::Home}) {
+        press(k);
+        EXPECT_NE(focused().name, "Previous month");
+    }
+}
+
+// A control's key binding is a key that does what pressing it does.
+TEST_F(KeysTest, EachBoardKeyBindingDoesWhatItsControlDoes) {
+    const auto key_of = [](const std::string& binding) {
+        if (binding == "Escape") return KeyPress::of(Key::Escape);
+        if (binding.starts_with("Ctrl+"))
+            return ctrl(static_cast<char32_t>(std::tolower(binding[5])));
+        return KeyPress::typed(static_cast<char32_t>(std::tolower(binding[0])));
+    };
+    start();
+    std::vector<std::pair<std::string, std::string>> bound;
+    for (const Node& n : view->nodes()) {
+        if (!n.key_binding.empty()) bound.emplace_back(n.name, n.key_binding);
+    }
+    EXPECT_EQ(bound.size(), 8u);  // the four header buttons and the four tray operators
+    for (const auto& [name, binding] : bound) {
+        SCOPED_TRACE(name + " " + binding);
+        start();
+        press(Key::Right);
+        press(key_of(binding));
+        const GameState by_key = view->state();
+        start();
+        press(Key::Right);
+        const auto& nodes = view->nodes();
+        const auto it = std::ranges::find_if(nodes, [&](const Node& n) { return n.name == name; });
+        ASSERT_NE(it, nodes.end());
+        view->activate(static_cast<std::size_t>(it - nodes.begin()), now);
+        draw();
+        EXPECT_EQ(view->state().overlay, by_key.overlay);
+        EXPECT_EQ(view->state().row_tokens(), by_key.row_tokens());
+        EXPECT_EQ(view->state().puzzle, by_key.puzzle);
+        EXPECT_EQ(view->state().history.size(), by_key.history.size());
+    }
+}
+
+TEST_F(KeysTest, TheRunningTotalReadsInWordsAsTheRowDoes) {
+    GameState state = GameState::fresh(Rng(7), wall);
+    state.start_puzzle(linked_puzzle(), wall);
+    state.show_total = true;
+    start(std::move(state));
+    const auto total = [&] {
+        const auto& nodes = view->nodes();
+        const auto it = std::ranges::find_if(nodes, [](const Node& n) { return n.id == "total"; });
+        return it == nodes.end() ? std::string() : it->name;
+    };
+    EXPECT_EQ(total(), "running total 4271");
+    press(Key::Right);
+    type(U"-");
+    EXPECT_EQ(total(), "running total minus 267");
 }
 
 TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
@@ -687,7 +874,7 @@ TEST_F(KeysTest, TheShortcutsFitOrScrollInTallAndWideWindows) {
                 EXPECT_LE(r.y + r.h, h + 0.01f);
             }
         }
-        ASSERT_EQ(lines.size(), 22u);  // two section titles and their twenty lines
+        ASSERT_EQ(lines.size(), 23u);  // two section titles and their twenty-one lines
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Rect& r = lines[i];
             EXPECT_GE(r.x, 0.0f);
@@ -769,7 +956,9 @@ TEST_F(KeysTest, TheHelpPanelEndsWithTheWayToTheShortcuts) {
     start();
     press(Key::F1);
     const Node& last = view->nodes().back();
-    EXPECT_EQ(last.name, "Press Ctrl+? to see all the keyboard shortcuts.");
+    EXPECT_EQ(last.name,
+              "By keys: type +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 at the caret. Ctrl+? shows "
+              "every key.");
     EXPECT_LE(last.rect.y + last.rect.h, layout().bottom + 0.01f);
     EXPECT_GE(last.rect.y, view->nodes()[view->nodes().size() - 2].rect.y);
     // Below the last illustration's blocks, whichever way the panel is laid out.

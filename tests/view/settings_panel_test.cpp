@@ -102,7 +102,7 @@ TEST_F(SettingsPanelTest, ClosedPanelNeitherAnimatesNorWakes) {
     EXPECT_FALSE(view->state().preview);
 }
 
-// A window too short for all eight rows: the list scrolls, clamped both ways.
+// A window too short for all nine rows: the list scrolls, clamped both ways.
 TEST_F(SettingsPanelTest, ListScrollsByWheelAndDragWithinItsRange) {
     height = 600;
     start();
@@ -234,7 +234,8 @@ TEST(SettingsGrid, OneColumnWhenTallTwoWhenWide) {
         const Layout lay = compute_layout({}, 3, 4, c.w, c.h);
         const SettingsGrid grid = settings_grid(lay);
         ASSERT_EQ(grid.panel.columns, c.columns) << c.w << " x " << c.h;
-        const std::size_t per_column = 8 / c.columns;
+        // Nine rows: five on the left, four on the right.
+        const std::size_t per_column = c.columns == 1 ? 9 : 5;
         for (std::size_t row = 0; row < SETTINGS_PANEL_ROWS; ++row) {
             const SettingsRowPlace at = settings_row_place(grid, row);
             EXPECT_FLOAT_EQ(at.left, static_cast<float>(row / per_column) * c.w /

@@ -29,7 +29,8 @@ TEST(ShareText, WebAddressIsHttpsEndingInSlash) {
     EXPECT_EQ(WEB.back(), '/');
 }
 
-TEST(CopyNotice, StandsNearTheBottomAcrossTheWindow) {
+// Above the header, where it covers no list row and no tray on any screen.
+TEST(CopyNotice, StandsAboveTheHeaderAcrossTheWindow) {
     const Layout lay = compute_layout({}, 3, 4, 430, 860);
     for (const Theme& theme : THEMES) {
         std::vector<Element> out;
@@ -37,8 +38,11 @@ TEST(CopyNotice, StandsNearTheBottomAcrossTheWindow) {
         ASSERT_EQ(out.size(), 1u);
         const auto& t = std::get<TextElement>(out[0]);
         EXPECT_EQ(t.text, "Link copied");
-        EXPECT_EQ(t.box, (Rect{0, 860 - 3 * lay.text_unit, 430, 1.2f * lay.text_unit}));
-        EXPECT_EQ(t.size, lay.text_unit);
+        EXPECT_EQ(t.box.x, 0);
+        EXPECT_EQ(t.box.w, 430);
+        EXPECT_EQ(t.box.y + t.box.h, lay.header_y);
+        EXPECT_GE(t.box.y, 0);
+        EXPECT_LE(1.2f * t.size, t.box.h + 0.01f);
         EXPECT_EQ(t.h_align, HAlign::Center);
         EXPECT_EQ(t.color, (Color{theme.ink.rgb, std::max(0.8f, theme.text_opacity)}));
     }

@@ -79,7 +79,7 @@ class StatsPanelTest : public PanelTest {
     void key(Key k) { view->key(KeyPress::of(k), now); }
 };
 
-TEST_F(StatsPanelTest, OpensFromTheMenuAndByKeyAndClosesBackToTheMenu) {
+TEST_F(StatsPanelTest, OpensFromTheMenuAndByKeyAndClosesBackWhereItWasOpened) {
     start_with_history();
     open_panel();
     ASSERT_EQ(view->state().overlay, Overlay::Statistics);
@@ -97,11 +97,11 @@ TEST_F(StatsPanelTest, OpensFromTheMenuAndByKeyAndClosesBackToTheMenu) {
     key(Key::Escape);  // the menu closes to the board
     ASSERT_NE(view->state().overlay, Overlay::Menu);
 
+    // Opened by its key on the board, it closes back to the board.
     view->key(KeyPress::typed(U't'), now);
     EXPECT_EQ(view->state().overlay, Overlay::Statistics);
     key(Key::Escape);
-    EXPECT_NE(view->state().overlay, Overlay::Statistics);
-    EXPECT_EQ(view->state().overlay, Overlay::Menu);
+    EXPECT_EQ(view->state().overlay, Overlay::None);
     view->key(KeyPress::typed(U't'), now);
     EXPECT_EQ(view->state().overlay, Overlay::Statistics);
 }

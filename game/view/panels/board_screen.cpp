@@ -20,6 +20,10 @@ class BoardScreen final : public Screen {
   public:
     void draw(ScreenFrame& f) const override {
         draw_board_header(f.out, f.state, f.layout, f.theme);
+        // Where the skip button stands while playing: today's result, to see it again.
+        if (f.state.result_card_available(f.wall)) {
+            draw_stats_button(f.out, f.layout.header_buttons[0], f.theme);
+        }
         draw_status_texts(f.out, f.state, f.layout, f.theme);
         BoardScene scene{f.state, f.layout, f.theme, f.measure, f.factor, f.idle};
         scene.row_focused = f.row_focused;
@@ -27,13 +31,16 @@ class BoardScreen final : public Screen {
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {
+        if (q.state.result_card_available(q.wall) && q.layout.header_buttons[0].contains(p)) {
+            return control::ResultCard{control::CardButton::Open};
+        }
         if (const auto button = board_header_button_at(p, q.state, q.layout)) {
             return control::HeaderButton{static_cast<Header>(*button)};
         }
         return control::Board{hit_block(p, q.state, q.layout)};
     }
     std::vector<Node> nodes(const ScreenQuery& q) const override {
-        return board_nodes(q.state, q.layout);
+        return board_nodes(q.state, q.layout, q.state.result_card_available(q.wall));
     }
     bool first_focus(const Node& node, const ScreenQuery&) const override {
         return node.role == NodeRole::Text;
@@ -60,6 +67,28 @@ const Screen& board_screen() {
 namespace tallyrow {
 
 namespace {
+
+// A value as the row reads its numbers: "minus 235", "minus 3.33…".
+std::string value_in_words(const Ratio& value) {
+    const std::string shown = display_value(value);
+    if (shown.empty() || shown.front() != '-') return shown;
+    return fill(tr_context("negative number", "minus {1}"), {shown.substr(1)});
+}
+
+// The key that types an operator.
+const char* operator_key(Op op) {
+    switch (op) {
+        case Op::Mul:
+            return "*";
+        case Op::Div:
+            return "/";
+        case Op::Add:
+            return "+";
+        case Op::Sub:
+            break;
+    }
+    return "-";
+}
 
 // The result under a solved row against the time to beat, in words: "solved in 0:19, faster
 // than 0:42".
@@ -102,7 +131,7 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
 
 }  // namespace
 
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool card_button) {
     NodeList list;
     const float N = layout.block, G = layout.gap, T = layout.text_unit, W = layout.width;
     open_screen(list, layout, "board");
@@ -128,10 +157,18 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
     // Left to right, as they stand: menu, share, history, skip.
     static constexpr std::array<const char*, 4> HEADER_NAMES = {
         tr_mark("Skip puzzle"), tr_mark("History"), tr_mark("Share"), tr_mark("Menu")};
+    static constexpr std::array<const char*, 4> HEADER_KEYS = {"Ctrl+N", "H", "S", "Escape"};
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
         if (!board_header_button_shown(state, i)) continue;
-        list.control(NodeRole::Button, std::string(tr(HEADER_NAMES[i])), layout.header_buttons[i],
-                     control::HeaderButton{static_cast<Header>(i)});
+        std::string name =
+            i == 1 ? history_button_name(state.skipped_count()) : std::string(tr(HEADER_NAMES[i]));
+        list.control(NodeRole::Button, std::move(name), layout.header_buttons[i],
+                     control::HeaderButton{static_cast<Header>(i)})
+            .key_binding = HEADER_KEYS[i];
+    }
+    if (card_button) {
+        list.control(NodeRole::Button, std::string(tr("Today's result")), layout.header_buttons[0],
+                     control::ResultCard{control::CardButton::Open});
     }
     list.next_group();
 
@@ -141,6 +178,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
         Node& node =
             list.add(NodeRole::Button, operator_name(p.slot.token.as_op()), block_rect(p.at, N));
         node.place_operator = p.slot.token.as_op();
+        node.key_binding = operator_key(p.slot.token.as_op());
         node.focusable = state.can_place();
         node.dimmed = !state.can_place();
     }
@@ -175,7 +213,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
         // The arrow under a solved row: the next tap on the board moves on.
         const float w = 2.4f * T;
         list.control(NodeRole::Button, std::string(tr("Next puzzle")),
-                     Rect{(W - w) / 2, info.y, w, info.h}, control::Board{});
+                     Rect{(W - w) / 2, info.y, w, info.h}, control::Board{})
+            .key_binding = "N";
         return list.take();
     }
     std::string info_line;
@@ -194,7 +233,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout) {
             const float row_right = left + static_cast<float>(state.row.size()) * (N + G) - G;
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
             list.text(
-                "total", fill(tr("running total {1}"), {display_value(*value)}),
+                "total", fill(tr("running total {1}"), {value_in_words(*value)}),
                 Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
         }
     }

@@ -222,7 +222,10 @@ std::string_view help_sentence(std::size_t row) {
 }
 
 std::string_view help_shortcuts_line() {
-    return tr("Press Ctrl+? to see all the keyboard shortcuts.");
+    // TRANSLATORS: the help panel's last line, under the four sentences about dragging.
+    return tr(
+        "By keys: type +\u00A0\u2212\u00A0\u00D7\u00A0\u00F7 at the caret. Ctrl+? shows every "
+        "key.");
 }
 
 Rect help_shortcuts_box(const Layout& layout) {

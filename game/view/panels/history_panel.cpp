@@ -59,9 +59,9 @@ void draw_left_label(std::vector<Element>& out, float x, Rect row, std::span<con
 std::string today_text(const GameState& state, uint32_t shown) {
     std::string text(tr("Today"));
     if (shown > 0) {
-        text += std::string(" ") + MIDDLE_DOT + " " +
-                fill(tr_plural("{1} day in a row", "{1} days in a row", shown),
-                     {count_text(shown)});
+        text +=
+            std::string(" ") + MIDDLE_DOT + " " +
+            fill(tr_plural("{1} day in a row", "{1} days in a row", shown), {count_text(shown)});
     }
     if (state.stats.best_daily_streak > shown) {
         const uint32_t best = state.stats.best_daily_streak;
@@ -80,7 +80,10 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
         const bool chosen = f.state.history_filter == i;
         if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
         const std::string name(tr(TAB_NAMES[i]));
-        f.out.emplace_back(text_at(r, name, fitting_size(f.measure, name, 0.85f * T, 500, r.w), 500,
+        // A longer name may use nearly the whole tab before it shrinks: the tab's own padding
+        // is air enough between neighbours.
+        f.out.emplace_back(text_at(r, name,
+                                   size_to_fit(f.measure, name, 0.85f * T, 500, 0.97f * r.w), 500,
                                    chosen ? theme.button_icon : faded_ink(theme), HAlign::Center));
     }
 }
@@ -129,10 +132,30 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
     const float line = 1.15f * fs;
     const float badge = label_icon_size(DAILY_ICON, fs);
     const std::string time = entry.time ? time_text(*entry.time) : std::string();
+    // "Retry" in a longer language takes two lines ("Tentar de / novo") before it shrinks far.
+    const std::string retry =
+        // TRANSLATORS: under a skipped puzzle in a narrow column: a word about as wide as
+        // "Retry" keeps its size, a wider one is drawn smaller.
+        entry.is_skipped() ? std::string(tr("Retry")) : std::string();
+    float retry_size = fs;
+    float retry_height = line;
+    bool retry_wraps = false;
+    if (entry.is_skipped()) {
+        retry_size = fitting_size(f.measure, retry, fs, 700, g.column_width);
+        if (retry_size < 0.9f * fs && retry.find(' ') != std::string::npos) {
+            const float wrapped = size_to_fit_wrapped(f.measure, retry, fs, 700, 1.15f,
+                                                      0.95f * g.column_width, 2 * line);
+            if (wrapped > retry_size) {
+                retry_size = wrapped;
+                retry_height = 2 * 1.15f * wrapped;
+                retry_wraps = true;
+            }
+        }
+    }
     float total = 0;
     if (entry.daily) total += badge;
     if (entry.time) total += line;
-    if (entry.is_skipped()) total += line;
+    if (entry.is_skipped()) total += retry_height;
     float top = row.y + (row.h - total) / 2;
     const float left = g.column_right - g.column_width;
     if (entry.daily) {
@@ -147,11 +170,10 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         top += line;
     }
     if (entry.is_skipped()) {
-        const std::string retry(tr("Retry"));
-        TextElement t = text_at(Rect{left, top, g.column_width, line}, retry,
-                                fitting_size(f.measure, retry, fs, 700, g.column_width), 700,
-                                theme.accent, HAlign::Right);
-        t.line_height = line;
+        TextElement t = text_at(Rect{left, top, g.column_width, retry_height}, retry, retry_size,
+                                700, theme.accent, HAlign::Right);
+        t.line_height = retry_wraps ? 1.15f * retry_size : line;
+        t.wrap = retry_wraps;
         f.out.emplace_back(std::move(t));
     }
 
@@ -436,6 +458,9 @@ class HistoryScreen : public Screen {
         return history_nodes(q.state, q.layout, q.wall);
     }
     bool first_focus(const Node& node, const ScreenQuery&) const override { return node.selected; }
+    // A control that goes away (the clear button once the history is cleared) leaves the focus
+    // on the tab shown, where the panel starts.
+    bool focus_to_neighbour() const override { return false; }
     bool key(GameView& view, const KeyPress& press, double) const override {
         return view.panel_key(press, true);
     }
@@ -533,7 +558,8 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                   Rect{0, d.band.y + 2.4f * T, layout.width, T});
         list.next_group();
         list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
-                     control::ClearDialog{control::DialogButton::Cancel});
+                     control::ClearDialog{control::DialogButton::Cancel})
+            .key_binding = "Escape";
         list.control(NodeRole::Button, std::string(tr_context("history", "Clear")), d.clear,
                      control::ClearDialog{control::DialogButton::Clear});
         return list.take();
@@ -576,18 +602,17 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     const std::size_t list_index = list.open(
         NodeRole::List, std::string(history_tab_name(state.history_filter)), clip, "list");
     list.at(list_index).set_size = count;
-    list.at(list_index).description =
-        fill(tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)),
-             {count_text(count)});
+    list.at(list_index).description = fill(
+        tr_plural("{1} item", "{1} items", static_cast<unsigned long>(count)), {count_text(count)});
 
     float y = g.list_top - std::clamp(requested, 0.0f, limit);
     const float share_left = layout.width - layout.side_right - g.share_width;
     std::size_t position = 0;
     const auto place = [&](Node& node) {
+        node.tab_stop = false;
         node.position = ++position;
         node.set_size = count;
-        node.description =
-            fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
+        node.description = fill(tr("{1} of {2}"), {count_text(position), count_text(count)});
     };
     for (const HistoryItem& item : items) {
         const float h = g.item_height(item.kind, T);
@@ -634,11 +659,12 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                 e.focusable = true;
                 e.clip = clip;
                 place(e);
-                // The share button sits in its entry's row.
+                // The share button sits in its entry's row, reached from the entry with Right.
                 node = &list.control(NodeRole::Button, share_name(entry),
                                      Rect{share_left, row.y, g.share_width, h},
                                      control::HistoryListItem{item, true});
                 node->clip = clip;
+                node->tab_stop = false;
                 list.close();
                 break;
             }

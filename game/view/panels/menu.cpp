@@ -84,11 +84,11 @@ void draw_menu(std::vector<Element>& out, const GameState& state, const Layout& 
     constexpr uint16_t CAPTION_WEIGHT = TextElement{}.weight;
     // Two lines for a caption longer than the English the spacing was made for; a single word
     // wider than the spacing ("Spielanleitung") makes all four captions smaller alike, rather
-    // than be broken inside. Such words keep a little air between neighbours.
+    // than be broken inside. Such words keep a few pixels of air between neighbours.
     float size = f;
     for (const char* caption : CAPTIONS) {
         size = std::min(size, size_to_fit_words(measure, tr(caption), f, CAPTION_WEIGHT,
-                                                0.9f * g.caption_width));
+                                                0.96f * g.caption_width));
     }
     for (std::size_t i = 0; i < g.items.size(); ++i) {
         const Rect& b = g.items[i];
@@ -166,16 +166,21 @@ std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const
         true;
     list.next_group();
     list.control(NodeRole::Button, std::string(menu_caption(state, wall)), g.main,
-                 control::MenuMain{});
+                 control::MenuMain{})
+        .key_binding = "Escape";
     list.next_group();
     static constexpr std::array<const char*, 4> NAMES = {
         tr_mark("How to play"), tr_mark("Settings"), tr_mark("History"), tr_mark("Statistics")};
     static constexpr std::array<control::MenuChoice, 4> CHOICES = {
         control::MenuChoice::HowToPlay, control::MenuChoice::Settings, control::MenuChoice::History,
         control::MenuChoice::Statistics};
+    static constexpr std::array<const char*, 4> KEYS = {"F1", "", "H", "T"};
     for (std::size_t i = 0; i < g.items.size(); ++i) {
-        list.control(NodeRole::Button, std::string(tr(NAMES[i])), g.items[i],
-                     control::MenuItem{CHOICES[i]});
+        std::string name = CHOICES[i] == control::MenuChoice::History
+                               ? history_button_name(state.skipped_count())
+                               : std::string(tr(NAMES[i]));
+        list.control(NodeRole::Button, std::move(name), g.items[i], control::MenuItem{CHOICES[i]})
+            .key_binding = KEYS[i];
     }
     return list.take();
 }

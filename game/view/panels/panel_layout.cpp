@@ -23,10 +23,16 @@ PanelMeasure panel_measure(const Layout& layout) {
 SettingsGrid settings_grid(const Layout& layout) {
     SettingsGrid g;
     g.panel = panel_measure(layout);
-    g.rows_per_column = g.panel.columns == 1 ? SETTINGS_PANEL_ROWS : SETTINGS_PANEL_ROWS / 2;
+    // Two columns: the longer one on the left.
+    g.rows_per_column = g.panel.columns == 1 ? SETTINGS_PANEL_ROWS : (SETTINGS_PANEL_ROWS + 1) / 2;
     const float T = layout.text_unit, N = layout.block;
     g.title_band = 1.2f * T;
     g.pitch = 1.35f * N + g.title_band;
+    if (g.panel.columns > 1) {
+        // Side by side the rows come a little closer where that shows them all without scrolling.
+        const float fitting = (g.panel.visible - N) / static_cast<float>(g.rows_per_column);
+        g.pitch = std::clamp(fitting, 1.15f * N + g.title_band, g.pitch);
+    }
     g.content_height = static_cast<float>(g.rows_per_column) * g.pitch + N;
     return g;
 }
@@ -44,7 +50,10 @@ SettingsRowPlace settings_row_place(const SettingsGrid& grid, std::size_t row) {
 Rect settings_place_rect(const SettingsGrid& grid, const Layout& layout, std::size_t row,
                          std::size_t item) {
     const SettingsRowPlace at = settings_row_place(grid, row);
-    const float k = row < SETTINGS_ROWS ? static_cast<float>(SETTINGS_ROW_PLACES[row]) : 1.0f;
+    const std::size_t places = row < SETTINGS_ROWS         ? SETTINGS_ROW_PLACES[row]
+                               : row == SETTINGS_ROW_THEME ? THEME_CHOICES
+                                                           : 1;
+    const float k = static_cast<float>(places);
     const float cw = grid.panel.column_width, N = layout.block;
     // Many places in a narrow column shrink rather than overflow it.
     const float m = std::min(N, 0.92f * cw / (k * 1.14f));

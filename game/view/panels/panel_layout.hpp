@@ -29,13 +29,15 @@ TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Col
 
 // ---- Settings ----
 
-// The seven control rows and, last, the example puzzle.
-inline constexpr std::size_t SETTINGS_PANEL_ROWS = 8;
+// The seven control rows of the game's settings, the example puzzle that shows them, and, last,
+// the palettes (the view's, not the game's: THEME_CHOICES places).
+inline constexpr std::size_t SETTINGS_PANEL_ROWS = 9;
 inline constexpr std::size_t SETTINGS_ROW_EXAMPLE = 7;
+inline constexpr std::size_t SETTINGS_ROW_THEME = 8;
 
 struct SettingsGrid {
     PanelMeasure panel;
-    std::size_t rows_per_column = 8;
+    std::size_t rows_per_column = SETTINGS_PANEL_ROWS;
     float title_band = 0;  // B: a row's title above its items
     float pitch = 0;       // from one row's title to the next's
     float content_height = 0;

@@ -88,7 +88,30 @@ std::array<RowContent, SETTINGS_PANEL_ROWS> settings_rows() {
         std::string(tr("Running total")),
         {digit_item(2), op_item(Op::Add), digit_item(3), {ItemKind::Five, 0}}};
     rows[SETTINGS_ROW_EXAMPLE] = {std::string(tr("Example")), {}};
+    rows[SETTINGS_ROW_THEME] = {std::string(tr("Colours")), {}};
     return rows;
+}
+
+constexpr std::array<ThemeChoice, THEME_CHOICES> THEME_ROW = {
+    ThemeChoice::Desktop, ThemeChoice::Autumn, ThemeChoice::White, ThemeChoice::Dark};
+
+// What a palette of the "Colours" row is called.
+std::string_view theme_choice_text(ThemeChoice choice) {
+    switch (choice) {
+        case ThemeChoice::Desktop:
+            // TRANSLATORS: a choice of colours: the desktop's own light or dark preference.
+            return tr_context("colours", "Like the desktop");
+        case ThemeChoice::Autumn:
+            // TRANSLATORS: the name of the game's light palette of warm autumn colours.
+            return tr_context("colours", "Autumn");
+        case ThemeChoice::White:
+            // TRANSLATORS: the name of the game's palette on a white background.
+            return tr_context("colours", "White");
+        case ThemeChoice::Dark:
+            // TRANSLATORS: the name of the game's dark palette.
+            return tr_context("colours", "Dark");
+    }
+    return {};
 }
 
 // Rows whose every place is one switch: the whole row dims when it is off.
@@ -295,6 +318,46 @@ void draw_example(const RowDraw& d, float opacity) {
     out.emplace_back(PopOpacity{});
 }
 
+// A small picture of a palette: its background with a digit block and an operator block on it.
+// The desktop's choice shows autumn beside dark, the two palettes the desktop chooses between.
+void draw_theme_card(std::vector<Element>& out, Rect r, ThemeChoice choice, const Theme& shown) {
+    const float m = r.w;
+    const Theme& left = theme_for(choice, false);
+    const Theme& right = theme_for(choice, true);
+    const float radius = 0.18f * m;
+    out.emplace_back(BoxElement{r, right.window, radius, 0, {}});
+    if (&left != &right) {
+        out.emplace_back(PushClip{Rect{r.x, r.y, m / 2, m}});
+        out.emplace_back(BoxElement{r, left.window, radius, 0, {}});
+        out.emplace_back(PopClip{});
+    }
+    const float b = 0.4f * m;
+    const float y = r.y + (m - b) / 2;
+    draw_digit_block(out, r.x + 0.07f * m, y, b, 2, left.digit_block, left.digit_text, left, false);
+    draw_operator_block(out, r.x + 0.53f * m, y, b, Op::Add, right.operator_block, right, false);
+    // The edge in the palette shown, so that a card of the same background still stands out.
+    out.emplace_back(
+        BoxElement{r, Color{0, 0}, radius, std::max(1.0f, 0.04f * m), Color{shown.ink.rgb, 0.45f}});
+}
+
+// The chosen palette's mark: a check mark in a round badge over the card's top-right corner.
+void draw_chosen_badge(std::vector<Element>& out, Rect card, const Theme& theme) {
+    const float D = 0.46f * card.w;
+    const Rect badge{card.x + card.w - 0.6f * D, card.y - 0.4f * D, D, D};
+    out.emplace_back(BoxElement{badge, theme.ink, D / 2, 0.08f * D, theme.window});
+    const float e = 0.6f * D;
+    paint_icon(out, CHECK_ICON, badge.x + (D - e) / 2, badge.y + (D - e) / 2, e, theme.window);
+}
+
+void draw_theme_row(const RowDraw& d) {
+    for (std::size_t i = 0; i < THEME_ROW.size(); ++i) {
+        Rect r = settings_place_rect(d.grid, d.frame.layout, SETTINGS_ROW_THEME, i);
+        r.y -= d.scroll;
+        draw_theme_card(d.frame.out, r, THEME_ROW[i], d.frame.theme);
+        if (THEME_ROW[i] == d.frame.theme_choice) draw_chosen_badge(d.frame.out, r, d.frame.theme);
+    }
+}
+
 void draw_row_title(const RowDraw& d, std::size_t row, const std::string& title) {
     const Theme& theme = d.frame.theme;
     const float T = d.frame.layout.text_unit;
@@ -304,6 +367,10 @@ void draw_row_title(const RowDraw& d, std::size_t row, const std::string& title)
     style.size = 0.8f * T;
     style.color = theme.ink;
     style.opacity = theme.label_opacity(0.8f);
+    // A long title (another language, the palette's name) shrinks rather than runs out of its
+    // column into the next one.
+    style.size = size_to_fit(d.frame.measure, title, style.size, style.weight,
+                             0.96f * d.grid.panel.column_width);
     draw_label(d.frame.out,
                Rect{at.left, at.title_top - d.scroll, d.grid.panel.column_width, 0.96f * T}, runs,
                style, d.frame.measure);
@@ -326,6 +393,13 @@ void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks) {
         const float title_top = settings_row_place(grid, row).title_top - d.scroll;
         // Rows wholly outside the clip are not built at all.
         if (title_top > lay.bottom || title_top + grid.pitch < top) continue;
+        if (row == SETTINGS_ROW_THEME) {
+            // TRANSLATORS: the title of the row of palettes, with the one chosen: "Colours · Dark".
+            const std::string_view pattern = tr("Colours \u00B7 {1}");
+            draw_row_title(d, row, fill(pattern, {theme_choice_text(frame.theme_choice)}));
+            draw_theme_row(d);
+            continue;
+        }
         draw_row_title(d, row, rows[row].title);
         if (row == SETTINGS_ROW_EXAMPLE) {
             draw_example(d, preview_opacity);
@@ -352,6 +426,14 @@ Control settings_control_at(Point p, const GameState& state, const Layout& layou
                 c.y <= r.y + m + 0.27f * m) {
                 return control::SettingsPlace{row, item};
             }
+        }
+    }
+    for (std::size_t item = 0; item < THEME_ROW.size(); ++item) {
+        const Rect r = settings_place_rect(grid, layout, SETTINGS_ROW_THEME, item);
+        const float m = r.w;
+        if (c.x >= r.x - 0.07f * m && c.x <= r.x + 1.07f * m && c.y >= r.y - 0.27f * m &&
+            c.y <= r.y + m + 0.27f * m) {
+            return control::ThemeOption{THEME_ROW[item]};
         }
     }
     return control::Nothing{};
@@ -401,7 +483,7 @@ class SettingsScreen final : public Screen {
         return settings_grid(layout).title_band;
     }
     std::vector<Node> nodes(const ScreenQuery& q) const override {
-        std::vector<Node> list = settings_nodes(q.state, q.layout);
+        std::vector<Node> list = settings_nodes(q.state, q.layout, q.theme_choice);
         // Steps that cannot go further leave the Tab order, as insensitive controls do.
         for (Node& node : list) {
             if (node.focusable && step_at_its_limit(node, q.state)) node.focusable = false;
@@ -458,7 +540,8 @@ std::string bound_in_words(const Settings& settings, bool upper) {
 
 }  // namespace
 
-std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
+std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
+                                 ThemeChoice theme_choice) {
     NodeList list;
     open_panel(list, layout, std::string(tr("Settings")), top_left_box(layout));
     add_close(list, layout);
@@ -484,7 +567,25 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout) {
         if (row == SETTINGS_ROW_EXAMPLE) {
             Node& heading = clipped(list.text("example", settings_row_title(row), title));
             heading.heading = true;
-            break;
+            list.next_group();
+            continue;
+        }
+        if (row == SETTINGS_ROW_THEME) {
+            // One of four, as radio buttons are.
+            const Rect whole = bounding(place(row, 0), place(row, THEME_ROW.size() - 1));
+            clipped(list.at(list.open(NodeRole::Group, settings_row_title(row),
+                                      bounding(title, whole), "row " + std::to_string(row))));
+            clipped(list.text("heading " + std::to_string(row), settings_row_title(row), title))
+                .heading = true;
+            for (std::size_t i = 0; i < THEME_ROW.size(); ++i) {
+                Node& node = clipped(list.control(
+                    NodeRole::RadioButton, std::string(theme_choice_text(THEME_ROW[i])),
+                    place(row, i), control::ThemeOption{THEME_ROW[i]}));
+                node.checked = THEME_ROW[i] == theme_choice;
+            }
+            list.close();
+            list.next_group();
+            continue;
         }
         const std::size_t places = SETTINGS_ROW_PLACES[row];
         const auto tap = [&](std::size_t item) { return control::SettingsPlace{row, item}; };

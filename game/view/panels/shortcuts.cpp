@@ -140,6 +140,7 @@ std::vector<ShortcutSection> shortcut_sections() {
              {tr("Ctrl+N"), tr("skip the puzzle (or the next puzzle)")},
              {tr("H, S"), tr("history, share")},
              {tr("T"), tr("statistics (also on the menu)")},
+             {tr("R"), tr("after today's daily puzzle: its result again")},
              {tr("F1, ?"), tr("how to play")},
              {tr("Escape"), tr("the menu")},
          }},
@@ -149,7 +150,9 @@ std::vector<ShortcutSection> shortcut_sections() {
              {tr("Arrow keys"), tr("move the focus along a row, a list or the settings")},
              {tr("Enter, Space"), tr("press the focused control")},
              {tr("Escape"), tr("close the menu, a panel or this list; Cancel a dialog")},
-             {tr("PgUp, PgDn, Home, End"), tr("scroll the settings or the history")},
+             {tr("PgUp, PgDn, Home, End"),
+              tr("scroll the settings, the history or the statistics")},
+             {tr("Arrow keys"), tr("on the statistics calendar: by day, up and down by week")},
              {tr("PgUp, PgDn"), tr("on the statistics calendar: the month before or after")},
              {tr("Ctrl+?"), tr("the keyboard shortcuts: this list")},
              {tr("Ctrl+Q, Ctrl+W"), tr("close the window")},
@@ -412,6 +415,7 @@ std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measu
     Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0]);
     close.tap = control::HeaderButton{Header::Primary};
     close.focusable = true;
+    close.key_binding = "Escape";
     const ShortcutsGeometry g = shortcuts_geometry(layout, measure, scroll);
     // A list longer than the window shows only under the header.
     const std::optional<Rect> clip = g.max_scroll > 0 ? std::optional<Rect>(g.clip) : std::nullopt;

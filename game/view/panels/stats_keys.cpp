@@ -30,10 +30,13 @@ bool GameView::stats_key(const KeyPress& press, double now) {
         default:
             return false;
     }
+    // Off the calendar the page keys scroll the panel.
+    const std::optional<std::size_t> focused = focus();
+    if (!focused || !day_of(nodes_[*focused])) return page(press.key);
     // The focus keeps its date in the month moved to, or the month's last day when it is shorter.
     std::optional<std::size_t> date;
     std::size_t count = 0;
-    const std::optional<std::size_t> at = focus();
+    const std::optional<std::size_t> at = focused;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         if (!day_of(nodes_[i])) continue;
         if (at && *at == i) date = count;

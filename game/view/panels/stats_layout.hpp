@@ -14,6 +14,7 @@
 #include "game/view/layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/scene.hpp"
+#include "game/view/theme.hpp"
 
 namespace tallyrow {
 
@@ -77,6 +78,14 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month);
 // "0:10–0:20: 3 solves, latest": one bar of the chart read aloud.
 std::string stats_bar_in_words(const PlacedBar& bar);
 std::string stats_title();
+// The chart's bars from (x, y) in a column of width w, one each `pitch`, for text unit T.
+std::vector<PlacedBar> place_chart_bars(const std::vector<TimeRange>& chart, float x, float y,
+                                        float w, float T, float pitch);
+// The bars with their range, length and count, the latest solve's marked.
+void draw_chart_bars(std::vector<Element>& out, const std::vector<PlacedBar>& bars, float T,
+                     const Theme& theme, const TextMeasure& measure);
+// "Solve times: 0:10–0:20: 3 solves; …": the whole chart read as one text.
+std::string chart_in_words(const std::vector<PlacedBar>& bars);
 std::string stats_chart_title();
 std::string stats_chart_empty_text();
 

@@ -110,6 +110,38 @@ std::string stats_bar_in_words(const PlacedBar& bar) {
 
 // ---- Geometry ----
 
+std::vector<PlacedBar> place_chart_bars(const std::vector<TimeRange>& chart, float x, float y,
+                                        float w, float T, float pitch) {
+    std::vector<PlacedBar> bars;
+    const float label_w = std::min(5.2f * T, 0.4f * w), count_w = std::min(2.6f * T, 0.2f * w);
+    const float room = std::max(w - label_w - count_w - 0.8f * T, 0.0f);
+    uint32_t most = 1;
+    for (const TimeRange& r : chart) most = std::max(most, r.count);
+    for (const TimeRange& r : chart) {
+        PlacedBar b;
+        b.range = r;
+        b.label = range_label(r);
+        b.row = Rect{x, y, w, pitch};
+        b.label_box = Rect{x, y, label_w, pitch};
+        const float length = room * static_cast<float>(r.count) / static_cast<float>(most);
+        const float bx = x + label_w + 0.4f * T;
+        b.bar = Rect{bx, y + 0.2f * pitch, length, 0.6f * pitch};
+        b.count_box = Rect{bx + length + 0.3f * T, y, count_w, pitch};
+        bars.push_back(std::move(b));
+        y += pitch;
+    }
+    return bars;
+}
+
+std::string chart_in_words(const std::vector<PlacedBar>& bars) {
+    std::string words;
+    for (const PlacedBar& b : bars) {
+        if (!words.empty()) words += "; ";
+        words += stats_bar_in_words(b);
+    }
+    return fill(tr("{1}: {2}"), {stats_chart_title(), words});
+}
+
 namespace {
 
 // Everything placed for text unit T, before scrolling.
@@ -147,24 +179,8 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
         P.chart_empty = Rect{x, y, w, 2.6f * T};
         y += 2.6f * T;
     } else {
-        const float pitch = 1.5f * T, label_w = std::min(5.2f * T, 0.4f * w),
-                    count_w = std::min(2.6f * T, 0.2f * w);
-        const float room = std::max(w - label_w - count_w - 0.8f * T, 0.0f);
-        uint32_t most = 1;
-        for (const TimeRange& r : figures.chart) most = std::max(most, r.count);
-        for (const TimeRange& r : figures.chart) {
-            PlacedBar b;
-            b.range = r;
-            b.label = range_label(r);
-            b.row = Rect{x, y, w, pitch};
-            b.label_box = Rect{x, y, label_w, pitch};
-            const float length = room * static_cast<float>(r.count) / static_cast<float>(most);
-            const float bx = x + label_w + 0.4f * T;
-            b.bar = Rect{bx, y + 0.2f * pitch, length, 0.6f * pitch};
-            b.count_box = Rect{bx + length + 0.3f * T, y, count_w, pitch};
-            P.bars.push_back(std::move(b));
-            y += pitch;
-        }
+        P.bars = place_chart_bars(figures.chart, x, y, w, T, 1.5f * T);
+        y += static_cast<float>(P.bars.size()) * 1.5f * T;
     }
     const float bottom0 = y;
 
@@ -344,6 +360,29 @@ void draw_streak_band(ScreenFrame& f, const StatsPlaces& P) {
 
 }  // namespace
 
+void draw_chart_bars(std::vector<Element>& out, const std::vector<PlacedBar>& bars, float T,
+                     const Theme& theme, const TextMeasure& measure) {
+    for (const PlacedBar& b : bars) {
+        out.emplace_back(text_at(b.label_box, b.label,
+                                 size_to_fit(measure, b.label, 0.7f * T, 500, b.label_box.w), 500,
+                                 faded(theme), HAlign::Right));
+        const Color fill = b.range.latest ? theme.accent : theme.ink;
+        if (b.bar.w > 0) out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
+        Rect count = b.count_box;
+        if (b.range.latest) {
+            // A triangle pointing at the latest solve's bar, before its count.
+            const float s = 0.5f * b.bar.h, cy = b.bar.y + b.bar.h / 2;
+            const Point tip[] = {
+                {count.x, cy}, {count.x + s, cy - s / 2}, {count.x + s, cy + s / 2}};
+            paint_polygon(out, tip, theme.accent);
+            count.x += 1.3f * s;
+        }
+        out.emplace_back(text_at(count, count_text(b.range.count),
+                                 std::min(0.75f * T, 0.8f * b.row.h), 700,
+                                 b.range.latest ? theme.accent : theme.ink, HAlign::Left));
+    }
+}
+
 void draw_stats_panel(ScreenFrame& frame) {
     const Layout& lay = frame.layout;
     const Theme& theme = frame.theme;
@@ -386,24 +425,7 @@ void draw_stats_panel(ScreenFrame& frame) {
         t.wrap = true;
         frame.out.emplace_back(std::move(t));
     }
-    for (const PlacedBar& b : P.bars) {
-        frame.out.emplace_back(text_at(b.label_box, b.label,
-                                       size_to_fit(measure, b.label, 0.7f * T, 500, b.label_box.w),
-                                       500, faded(theme), HAlign::Right));
-        const Color fill = b.range.latest ? theme.accent : theme.ink;
-        if (b.bar.w > 0) frame.out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
-        Rect count = b.count_box;
-        if (b.range.latest) {
-            // A triangle pointing at the latest solve's bar, before its count.
-            const float s = 0.5f * b.bar.h, cy = b.bar.y + b.bar.h / 2;
-            const Point tip[] = {
-                {count.x, cy}, {count.x + s, cy - s / 2}, {count.x + s, cy + s / 2}};
-            paint_polygon(frame.out, tip, theme.accent);
-            count.x += 1.3f * s;
-        }
-        frame.out.emplace_back(text_at(count, count_text(b.range.count), 0.75f * T, 700,
-                                       b.range.latest ? theme.accent : theme.ink, HAlign::Left));
-    }
+    draw_chart_bars(frame.out, P.bars, T, theme, measure);
 
     const std::string month_title = stats_month_title(P.month);
     frame.out.emplace_back(
@@ -478,9 +500,14 @@ class StatsScreen final : public Screen {
     std::vector<Node> nodes(const ScreenQuery& q) const override {
         return stats_nodes(q.state, q.layout, q.wall);
     }
-    // Today, when the calendar shows this month.
+    // Today, when the calendar shows this month and the panel's top shows today; else the close
+    // button, so that the panel opens at its figures.
     bool first_focus(const Node& node, const ScreenQuery& q) const override {
-        return node.tap && *node.tap == Control{control::CalendarDay{day_number(q.wall)}};
+        if (!node.tap || *node.tap != Control{control::CalendarDay{day_number(q.wall)}}) {
+            return false;
+        }
+        return !node.clip || (node.rect.y >= node.clip->y - 0.5f &&
+                              node.rect.y + node.rect.h <= node.clip->y + node.clip->h + 0.5f);
     }
     bool key(GameView& view, const KeyPress& press, double now) const override {
         return view.stats_key(press, now);
@@ -520,25 +547,23 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
         clipped(list.add(NodeRole::Label, stats_chart_title(), P.chart_title));
         clipped(list.add(NodeRole::Label, stats_chart_empty_text(), P.chart_empty));
     } else {
-        std::string words;
-        for (const PlacedBar& b : P.bars) {
-            if (!words.empty()) words += "; ";
-            words += stats_bar_in_words(b);
-        }
         const Rect& first = P.chart_title;
         const Rect& last = P.bars.back().row;
-        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {stats_chart_title(), words}),
+        clipped(list.add(NodeRole::Label, chart_in_words(P.bars),
                          Rect{first.x, first.y, first.w, last.y + last.h - first.y}));
     }
     list.next_group();
 
-    clipped(list.control(NodeRole::Button, std::string(tr("Previous month")), P.previous,
-                         control::CalendarStep{-1}))
-        .dimmed = !P.has_previous;
+    // A month arrow where the calendar stops is drawn dimmed and leaves the keys' way.
+    const auto month_step = [&](std::string name, const Rect& box, int8_t step, bool available) {
+        Node& arrow = clipped(
+            list.control(NodeRole::Button, std::move(name), box, control::CalendarStep{step}));
+        arrow.dimmed = !available;
+        arrow.focusable = available;
+    };
+    month_step(std::string(tr("Previous month")), P.previous, -1, P.has_previous);
     clipped(list.add(NodeRole::Label, stats_month_title(P.month), P.month_title));
-    clipped(list.control(NodeRole::Button, std::string(tr("Next month")), P.next,
-                         control::CalendarStep{1}))
-        .dimmed = !P.has_next;
+    month_step(std::string(tr("Next month")), P.next, 1, P.has_next);
     // A week to a group: Left and Right move by day, Up and Down by week.
     for (const PlacedDay& d : P.days) {
         if (d.day.weekday == 0) list.next_group();
