@@ -107,6 +107,7 @@ TEST_F(HelpPanelTest, ShowsTheFourSentences) {
             "Drag + \u2212 \u00D7 \u00F7 down into the gaps. Drag one back up to take it out.",
             "Digits side by side join into one number: 4 2 makes 42.",
             "When the row adds up, the sign turns green: 42 \u2212 7 = 35.",
+            "By keys: type + \u2212 \u00D7 \u00F7 at the caret. Ctrl+? shows every key.",
         }));
 }
 

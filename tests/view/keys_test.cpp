@@ -874,7 +874,7 @@ TEST_F(KeysTest, TheShortcutsFitOrScrollInTallAndWideWindows) {
                 EXPECT_LE(r.y + r.h, h + 0.01f);
             }
         }
-        ASSERT_EQ(lines.size(), 23u);  // two section titles and their twenty-one lines
+        ASSERT_EQ(lines.size(), 24u);  // two section titles and their twenty-two lines
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Rect& r = lines[i];
             EXPECT_GE(r.x, 0.0f);

@@ -61,6 +61,8 @@ TEST_F(StatsScrollTest, OpensAtItsTopAndTheKeysScrollItWithoutTheFocusDraggingIt
 
     // Opened again by Enter on the menu's Statistics, after the panel was left scrolled down.
     key(Key::End);
+    key(Key::Escape);  // back to the board, where T opened it
+    ASSERT_EQ(view->state().overlay, Overlay::None);
     key(Key::Escape);
     ASSERT_EQ(view->state().overlay, Overlay::Menu);
     const std::vector<Node>& items = view->nodes();

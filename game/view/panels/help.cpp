@@ -195,16 +195,19 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
         }
     }
 
-    // Under the four sentences, the way to every key.
+    // Under the four sentences, the way to every key: two lines, so that a longer language
+    // wraps before it shrinks.
     const Rect hint_box = help_shortcuts_box(lay);
     TextElement hint;
-    hint.box = hint_box;
+    hint.box = Rect{0.02f * hint_box.w, hint_box.y, 0.96f * hint_box.w, hint_box.h};
     hint.text = std::string(help_shortcuts_line());
-    // A longer sentence in another language shrinks to keep a margin at the window's edges.
-    hint.size =
-        size_to_fit(frame.measure, hint.text, hint_box.h / 1.3f, hint.weight, 0.96f * hint_box.w);
-    hint.line_height = hint_box.h;
+    hint.size = size_to_fit_wrapped(frame.measure, hint.text, help_hint_size(lay), hint.weight, 1.3f,
+                                    hint.box.w, hint_box.h);
+    hint.line_height = 1.3f * hint.size;
     hint.color = Color{frame.theme.ink.rgb, frame.theme.text_opacity};
+    hint.h_align = HAlign::Center;
+    hint.v_align = VAlign::Top;
+    hint.wrap = true;
     frame.out.emplace_back(std::move(hint));
 }
 
@@ -229,13 +232,10 @@ std::string_view help_shortcuts_line() {
 }
 
 Rect help_shortcuts_box(const Layout& layout) {
-    // In the room the last band leaves below its blocks, at the panel's bottom edge.
-    const HelpBand last = help_band(layout, HELP_ROWS - 1);
-    const float size = 0.75f * last.text_size;
-    const float h = 1.3f * size;
-    const float y =
-        std::max(layout.bottom - h - 0.25f * size, last.blocks_top + last.block + 0.1f * size);
-    return Rect{0, y, layout.width, h};
+    // In the strip the bands leave free at the panel's bottom edge.
+    const float size = help_hint_size(layout);
+    const float h = 2 * 1.3f * size;
+    return Rect{0, layout.bottom - h - 0.25f * size, layout.width, h};
 }
 
 }  // namespace tallyrow

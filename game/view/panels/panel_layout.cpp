@@ -77,10 +77,21 @@ float settings_max_scroll(const GameState&, const Layout& layout) {
 
 // ---- Help ----
 
+float help_hint_size(const Layout& layout) {
+    // Never under 8.5 px, the least a line stays readable at, where the window is small.
+    return std::max(0.6f * layout.text_unit, 8.5f);
+}
+
+float help_hint_height(const Layout& layout) {
+    // Two lines, so that a longer language wraps before it shrinks.
+    return 2 * 1.3f * help_hint_size(layout) + 0.25f * help_hint_size(layout);
+}
+
 HelpBand help_band(const Layout& layout, std::size_t row) {
     const PanelMeasure panel = panel_measure(layout);
     const std::size_t lines = HELP_ROWS / panel.columns;
-    const float hb = panel.visible / static_cast<float>(lines);
+    const float hb =
+        std::max(panel.visible - help_hint_height(layout), 0.0f) / static_cast<float>(lines);
     const float cw = panel.column_width, T = layout.text_unit, N = layout.block;
     const std::size_t column = row % panel.columns;
     const std::size_t line = row / panel.columns;

@@ -76,6 +76,9 @@ struct HelpBand {
     float blocks_top = 0;
 };
 
+// The help panel's last line, the way to every key: its size and the strip it keeps.
+float help_hint_size(const Layout& layout);
+float help_hint_height(const Layout& layout);
 HelpBand help_band(const Layout& layout, std::size_t row);
 
 }  // namespace tallyrow

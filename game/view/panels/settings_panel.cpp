@@ -370,7 +370,7 @@ void draw_row_title(const RowDraw& d, std::size_t row, const std::string& title)
     // A long title (another language, the palette's name) shrinks rather than runs out of its
     // column into the next one.
     style.size = size_to_fit(d.frame.measure, title, style.size, style.weight,
-                             0.96f * d.grid.panel.column_width);
+                             0.98f * d.grid.panel.column_width);
     draw_label(d.frame.out,
                Rect{at.left, at.title_top - d.scroll, d.grid.panel.column_width, 0.96f * T}, runs,
                style, d.frame.measure);
