@@ -59,7 +59,7 @@ struct Bench {
     void open_history(float width, float height, float where) {
         view->draw(width, height, now);
         if (view->state().overlay != Overlay::History) {
-            const Rect b = layout(width, height).header_buttons[1];
+            const Rect b = layout(width, height).header_button(Header::Second);
             tap({b.x + b.w / 2, b.y + b.h / 2});
             view->draw(width, height, now);
         }
@@ -164,7 +164,7 @@ int write_pngs(const std::string& dir) {
             b.open_history(s.w, s.h, 0.5f);
             if (!save(b.view->draw(s.w, s.h, b.now), s.w, s.h, stem + "-middle.png")) return 1;
             b.open_history(s.w, s.h, 0.0f);
-            const Rect clear = b.layout(s.w, s.h).header_buttons[1];
+            const Rect clear = b.layout(s.w, s.h).header_button(Header::Second);
             b.tap({clear.x + clear.w / 2, clear.y + clear.h / 2});
             if (!save(b.view->draw(s.w, s.h, b.now), s.w, s.h, stem + "-clear.png")) return 1;
 

@@ -82,21 +82,7 @@ export DISPLAY="$display" HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTI
 export PROBE="$probe" TALLYROW="$tallyrow" KEEN="$keen" RUNS="$runs" OUT="$work/runs.txt"
 bus_config=()
 if [ "$portal" = off ]; then
-  cat >"$work/bus.conf" <<'EOF2'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF2
-  bus_config=(--config-file="$work/bus.conf")
+  bus_config=(--config-file="$(cd "$(dirname "$0")/.." && pwd)/tests/support/quiet-session-bus.conf")
 fi
 echo "portal:   ${portal:-started by the first program that asks}"
 export PORTAL="$portal"

@@ -60,7 +60,7 @@ struct Bench {
         const uint64_t digits = std::max<uint64_t>(s.settings.length, s.puzzle.digits.size());
         const Layout layout =
             compute_layout({}, target_cells_for(s.puzzle.target), digits, width, height);
-        const Rect menu = layout.header_buttons[3];
+        const Rect menu = layout.header_button(Header::Menu);
         tap({menu.x + menu.w / 2, menu.y + menu.h / 2});
         const Rect item = menu_geometry(layout).items[3];
         tap({item.x + item.w / 2, item.y + item.h / 2});

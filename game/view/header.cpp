@@ -75,16 +75,17 @@ void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme) {
 }
 
 bool board_header_button_shown(const GameState& state, std::size_t index) {
-    return index != 0 || state.phase == Phase::Playing;
+    return index != static_cast<std::size_t>(Header::Primary) || state.phase == Phase::Playing;
 }
 
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme) {
-    const auto& b = layout.header_buttons;
-    if (board_header_button_shown(state, 0)) draw_icon_button(out, b[0], ARROW_ICON, theme);
-    draw_history_button(out, b[1], state.skipped_count(), theme);
-    draw_share_button(out, b[2], theme);
-    draw_icon_button(out, b[3], HOME_ICON, theme);
+    if (board_header_button_shown(state, static_cast<std::size_t>(Header::Primary))) {
+        draw_icon_button(out, layout.header_button(Header::Primary), ARROW_ICON, theme);
+    }
+    draw_history_button(out, layout.header_button(Header::Second), state.skipped_count(), theme);
+    draw_share_button(out, layout.header_button(Header::Share), theme);
+    draw_icon_button(out, layout.header_button(Header::Menu), HOME_ICON, theme);
 }
 
 std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
@@ -127,7 +128,7 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
     const float S = layout.header_size();
     const float T = layout.text_unit;
     const float x = layout.side_left + 0.4f * S;
-    const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
+    const float room = std::max(layout.header_button(Header::Menu).x - x - layout.gap, 0.0f);
     std::vector<TextElement> lines;
     float solved_size = 0.95f * T;  // the streak under the count is never the larger of the two
     if (state.stats.solved != 0) {

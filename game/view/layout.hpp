@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/state/control.hpp"
 #include "game/store/host.hpp"
 #include "game/view/scene.hpp"
 
@@ -11,7 +12,7 @@ namespace tallyrow {
 // The whole screen geometry, recomputed from the window size on every draw and used for drawing
 // and hit-testing alike, so the two can never disagree.
 struct Layout {
-    std::array<Rect, 4> header_buttons{};  // index 0 is the rightmost
+    std::array<Rect, HEADER_BUTTONS> header_buttons{};  // by Header: Primary is the rightmost
     Rect take_out_zone;
     uint32_t target_cells = 0;  // characters of the target in decimal, plus one
     float width = 0;
@@ -31,7 +32,10 @@ struct Layout {
     bool fits = true;
     bool landscape = false;
 
-    float header_size() const { return header_buttons[0].w; }
+    Rect header_button(Header place) const {
+        return header_buttons[static_cast<std::size_t>(place)];
+    }
+    float header_size() const { return header_button(Header::Primary).w; }
 
     friend bool operator==(const Layout&, const Layout&) = default;
 };

@@ -35,7 +35,7 @@ std::string number_in_words(int64_t value) {
 
 Rect top_left_box(const Layout& layout) {
     const float x = layout.side_left + 0.4f * layout.header_size();
-    const float room = std::max(layout.header_buttons[3].x - x - layout.gap, 0.0f);
+    const float room = std::max(layout.header_button(Header::Menu).x - x - layout.gap, 0.0f);
     return Rect{x, layout.header_y, room, layout.header_size()};
 }
 
@@ -44,7 +44,7 @@ Rect block_rect(Point at, float edge) {
 }
 
 void add_close(NodeList& list, const Layout& layout) {
-    list.control(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0],
+    list.control(NodeRole::Button, std::string(tr("Close")), layout.header_button(Header::Primary),
                  control::HeaderButton{Header::Primary})
         .key_binding = "Escape";
 }

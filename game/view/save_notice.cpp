@@ -5,7 +5,6 @@
 
 #include "game/view/label.hpp"
 #include "game/view/text.hpp"
-#include "game/view/view.hpp"
 
 namespace tallyrow {
 namespace {
@@ -79,12 +78,6 @@ void draw_save_notice(std::vector<Element>& out, const Layout& layout, const The
     line.color = theme.window;
     line.wrap = true;
     out.emplace_back(std::move(line));
-}
-
-std::optional<std::string> GameView::save_problem() const {
-    const std::optional<SaveProblem> problem = host_->save_problem();
-    if (!problem) return std::nullopt;
-    return save_problem_text(*problem);
 }
 
 }  // namespace tallyrow

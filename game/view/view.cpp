@@ -369,4 +369,10 @@ void GameView::place_caret(std::size_t gap) {
     }
 }
 
+std::optional<std::string> GameView::save_problem() const {
+    const std::optional<SaveProblem> problem = host_->save_problem();
+    if (!problem) return std::nullopt;
+    return save_problem_text(*problem);
+}
+
 }  // namespace tallyrow

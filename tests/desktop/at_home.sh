@@ -17,22 +17,8 @@ if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
     noportal)
       # A session bus that knows no services at all, so no portal can be started either.
-      conf=$(mktemp)
-      cat >"$conf" <<'EOF2'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF2
-      IN_SESSION=1 BUS_CONF="$conf" exec dbus-run-session --config-file="$conf" -- "$0" "$@" ;;
+      conf="$(cd "$(dirname "$0")/.." && pwd)/support/quiet-session-bus.conf"
+      IN_SESSION=1 exec dbus-run-session --config-file="$conf" -- "$0" "$@" ;;
     *) IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
   esac
 fi
@@ -64,7 +50,7 @@ cleanup() {
   fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch" ${BUS_CONF:+"$BUS_CONF"}
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 fail() {

@@ -23,8 +23,13 @@ set -euo pipefail
 # Each case runs inside its own session bus (or none): start it before anything else.
 if [ "${IN_SESSION:-}" != 1 ]; then
   case "$2" in
-    handover | activate | desktop | stopped | startup | elsewhere)
+    desktop)
       IN_SESSION=1 exec dbus-run-session -- "$0" "$@" ;;
+    handover | activate | stopped | startup | elsewhere)
+      # A bus that starts no services: a desktop portal started for the game's colour scheme
+      # would outlive the case, and its activations come and go while a game is stopped.
+      IN_SESSION=1 exec dbus-run-session \
+        --config-file="$(cd "$(dirname "$0")/.." && pwd)/support/quiet-session-bus.conf" -- "$0" "$@" ;;
     refused)
       conf=$(mktemp)
       cat >"$conf" <<'EOF2'

@@ -137,7 +137,7 @@ TEST_F(StatsWindowTest, OpensByPointerAndByKeyAndMovesAMonth) {
     tap(centre_of(menu_geometry(layout()).items[3]));
     ASSERT_EQ(state().overlay, Overlay::Statistics);
     EXPECT_EQ(places().month.month, 1u);
-    tap(centre_of(layout().header_buttons[0]));
+    tap(centre_of(layout().header_button(Header::Primary)));
     EXPECT_NE(state().overlay, Overlay::Statistics);
     ASSERT_EQ(state().overlay, Overlay::Menu);
 

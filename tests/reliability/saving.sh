@@ -30,22 +30,8 @@ fi
 if [ "${IN_SESSION:-}" != 1 ] && [ "$case_name" != oddlock ]; then
   # A session bus that starts no services: a desktop portal it started for the game would outlive
   # the test (its document portal holding a mount in this namespace) and keep its output open.
-  conf=$(mktemp)
-  cat >"$conf" <<'EOF2'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF2
-  IN_SESSION=1 BUS_CONF="$conf" exec dbus-run-session --config-file="$conf" -- "$0" "$@"
+  conf="$(cd "$(dirname "$0")/.." && pwd)/support/quiet-session-bus.conf"
+  IN_SESSION=1 exec dbus-run-session --config-file="$conf" -- "$0" "$@"
 fi
 
 object_path="/${app_id//./\/}"
@@ -57,7 +43,6 @@ cleanup() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   mountpoint -q "$scratch/home/data/tallyrow" 2>/dev/null && umount "$scratch/home/data/tallyrow"
   rm -rf "$scratch"
-  [ -z "${BUS_CONF:-}" ] || rm -f "$BUS_CONF"
 }
 trap cleanup EXIT
 fail() {

@@ -35,7 +35,7 @@ TEST_F(HelpPanelTest, SleepsUntilItsPictureChangesAndStopsOnceClosed) {
     const TextElement* title = find_text(frame, "How to play");
     ASSERT_TRUE(title);
     EXPECT_FLOAT_EQ(title->size,
-                    std::min(layout().text_unit, (layout().header_buttons[3].x -
+                    std::min(layout().text_unit, (layout().header_button(Header::Menu).x -
                                                   0.4f * layout().header_size() - layout().gap) /
                                                      6.6f));
 

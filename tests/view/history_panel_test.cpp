@@ -151,7 +151,7 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
     stats.streak = 2;
     make_view(history);
     open_panel();
-    const Rect clear = layout().header_buttons[1];
+    const Rect clear = layout().header_button(Header::Second);
 
     tap(centre(clear));
     EXPECT_EQ(view->state().overlay, Overlay::ClearDialog);
@@ -184,7 +184,7 @@ TEST_F(HistoryPanelTest, ClearingAfterConfirmKeepsThisWeeksDailies) {
 TEST_F(HistoryPanelTest, ClearingWithTheClearButtonWhileAsked) {
     make_view(two_runs());
     open_panel();
-    const Rect clear = layout().header_buttons[1];
+    const Rect clear = layout().header_button(Header::Second);
     tap(centre(clear));
     tap(centre(clear));  // the highlighted button confirms as well
     EXPECT_TRUE(view->state().history.empty());
@@ -202,7 +202,7 @@ TEST_F(HistoryPanelTest, PlayTodayAndCloseLeaveThePanel) {
 
     open_panel();
     EXPECT_TRUE(shows(draw(), "Carry on with today's puzzle"));
-    tap(centre(layout().header_buttons[0]));
+    tap(centre(layout().header_button(Header::Primary)));
     EXPECT_NE(view->state().overlay, Overlay::History);
 }
 
@@ -356,17 +356,17 @@ TEST_F(HistoryPanelTest, HeaderButtonsTabsAndTheDialogActOnPress) {
     EXPECT_EQ(view->state().history_filter, 2);
     view->release(centre(geometry().tabs[2]), now);
     draw();
-    view->press(centre(layout().header_buttons[1]), now);  // clear
+    view->press(centre(layout().header_button(Header::Second)), now);  // clear
     EXPECT_EQ(view->state().overlay, Overlay::ClearDialog);
-    view->release(centre(layout().header_buttons[1]), now);
+    view->release(centre(layout().header_button(Header::Second)), now);
     draw();
     view->press(centre(clear_dialog_geometry(layout()).cancel), now);
     EXPECT_NE(view->state().overlay, Overlay::ClearDialog);
     view->release(centre(clear_dialog_geometry(layout()).cancel), now);
     draw();
-    view->press(centre(layout().header_buttons[0]), now);  // close
+    view->press(centre(layout().header_button(Header::Primary)), now);  // close
     EXPECT_NE(view->state().overlay, Overlay::History);
-    view->release(centre(layout().header_buttons[0]), now);
+    view->release(centre(layout().header_button(Header::Primary)), now);
 }
 
 // Scrolled to the end in a wide window, then made tall: the offset follows the shorter range,
@@ -415,11 +415,11 @@ TEST_F(HistoryPanelTest, ControlsMatchTheGeometry) {
     const Layout lay = layout();
     const HistoryGeometry g = geometry();
     const GameState& s = view->state();
-    EXPECT_EQ(history_control_at(centre(lay.header_buttons[0]), s, lay, wall),
+    EXPECT_EQ(history_control_at(centre(lay.header_button(Header::Primary)), s, lay, wall),
               Control{control::HeaderButton{Header::Primary}});
-    EXPECT_EQ(history_control_at(centre(lay.header_buttons[1]), s, lay, wall),
+    EXPECT_EQ(history_control_at(centre(lay.header_button(Header::Second)), s, lay, wall),
               Control{control::HeaderButton{Header::Second}});
-    EXPECT_EQ(history_control_at(centre(lay.header_buttons[2]), s, lay, wall), Control{control::Nothing{}});
+    EXPECT_EQ(history_control_at(centre(lay.header_button(Header::Share)), s, lay, wall), Control{control::Nothing{}});
     for (uint8_t i = 0; i < 3; ++i) {
         EXPECT_EQ(history_control_at(centre(g.tabs[i]), s, lay, wall), Control{control::HistoryTab{i}});
         const Point row_top{g.tabs[i].x + 1, lay.header_y + 1};
@@ -451,7 +451,7 @@ TEST_F(HistoryPanelTest, GeometryFollowsTheWindow) {
     EXPECT_NEAR(g.item_height(HistoryItem::Kind::RunHeader, lay.text_unit), 2.2f * lay.text_unit, 1e-4);
     EXPECT_NEAR(g.list_top, lay.header_y + 44 + 0.3f * lay.block, 1e-3);
     const float x0 = 0.4f * 44;
-    const float w = std::min(0.85f * 4.6f * lay.text_unit, (lay.header_buttons[1].x - x0) / 3.34f);
+    const float w = std::min(0.85f * 4.6f * lay.text_unit, (lay.header_button(Header::Second).x - x0) / 3.34f);
     EXPECT_NEAR(g.tabs[2].x, x0 + 2.16f * w, 1e-3);
     EXPECT_NEAR(g.tabs[1].w, w, 1e-3);
 

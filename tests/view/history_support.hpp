@@ -83,7 +83,7 @@ protected:
     static Point centre(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
     void open_panel() {
-        tap(centre(layout().header_buttons[1]));  // the board's history button
+        tap(centre(layout().header_button(Header::Second)));  // the board's history button
         ASSERT_EQ(view->state().overlay, Overlay::History);
     }
 

@@ -834,8 +834,8 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     press(ctrl(U'/', true));  // a layout that reports the slash with Shift
     ASSERT_TRUE(view->shortcuts_shown());
     const Layout lay = layout();
-    const Rect skip = lay.header_buttons[0];
-    const Rect menu = lay.header_buttons[3];
+    const Rect skip = lay.header_button(Header::Primary);
+    const Rect menu = lay.header_button(Header::Menu);
     view->press({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
     view->release({menu.x + menu.w / 2, menu.y + menu.h / 2}, now);
     EXPECT_TRUE(view->shortcuts_shown());

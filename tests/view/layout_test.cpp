@@ -59,7 +59,7 @@ TEST(Layout, LongTargetMovesTailToSecondLine) {
 TEST(Layout, TinyWindowStaysUsable) {
     const Layout lay = compute_layout({}, 2, 4, 0, 0);
     EXPECT_FLOAT_EQ(lay.short_side, 1);
-    EXPECT_FLOAT_EQ(lay.header_buttons[0].w, 44);
+    EXPECT_FLOAT_EQ(lay.header_button(Header::Primary).w, 44);
     EXPECT_GE(lay.text_unit, 14);
 }
 
@@ -68,7 +68,7 @@ TEST(Layout, InsetsShiftHeaderAndCentre) {
         compute_layout({.top = 20, .right = 15, .bottom = 10, .left = 5}, 3, 4, 1000, 700);
     EXPECT_FLOAT_EQ(lay.bottom, 690);
     EXPECT_FLOAT_EQ(lay.header_y, 20 + 0.4f * 56);
-    EXPECT_NEAR(lay.header_buttons[0].x, 1000 - 15 - 1.4f * 56, 1e-3);
+    EXPECT_NEAR(lay.header_button(Header::Primary).x, 1000 - 15 - 1.4f * 56, 1e-3);
     EXPECT_FLOAT_EQ(lay.side_left, 5);
 }
 

@@ -193,7 +193,7 @@ TEST_F(SettingsPanelTest, ADragStartingOnAPlaceScrollsAndChangesNothing) {
     draw();
 
     // Closing keeps acting on the press.
-    view->press(centre_of(layout().header_buttons[0]), now);
+    view->press(centre_of(layout().header_button(Header::Primary)), now);
     EXPECT_FALSE(view->state().settings_snapshot);
 }
 
@@ -216,8 +216,8 @@ TEST_F(SettingsPanelTest, PlacesAreFoundByTheirHitAreas) {
         {centre_of(place(SETTINGS_ROW_TARGET_MAX, 1)),
          control::SettingsPlace{SETTINGS_ROW_TARGET_MAX, 1}},
         {centre_of(example), control::Nothing{}},
-        {centre_of(lay.header_buttons[0]), control::HeaderButton{Header::Primary}},
-        {centre_of(lay.header_buttons[1]), control::Nothing{}},
+        {centre_of(lay.header_button(Header::Primary)), control::HeaderButton{Header::Primary}},
+        {centre_of(lay.header_button(Header::Second)), control::Nothing{}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(settings_control_at(c.p, s, lay), c.expected) << c.p.x << ", " << c.p.y;

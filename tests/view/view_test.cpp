@@ -144,7 +144,7 @@ TEST_F(GameViewTest, SolvingFollowsUpInOrder) {
     EXPECT_NE(host->last_saved["tallyrow/game"].find("\"Solved\""), std::string::npos);
     // Solved: no skip button, no tray, and a tap anywhere on the board moves on.
     log.clear();
-    const Rect skip = layout().header_buttons[0];
+    const Rect skip = layout().header_button(Header::Primary);
     view->press({skip.x + 1, skip.y + 1}, now);
     view->release({skip.x + 1, skip.y + 1}, now);
     EXPECT_EQ(view->state().phase, Phase::Playing);
@@ -211,7 +211,7 @@ TEST_F(GameViewTest, PressBetweenBlocksDoesNothing) {
 
 TEST_F(GameViewTest, SkipForgetsPositionsAndSavesBoth) {
     draw();
-    const Rect skip = layout().header_buttons[0];
+    const Rect skip = layout().header_button(Header::Primary);
     view->press({skip.x + skip.w, skip.y}, now);  // edges count
     view->release({skip.x, skip.y}, now);
     EXPECT_EQ(log, (std::vector<std::string>{"save tallyrow/game", "save tallyrow/history"}));
@@ -221,7 +221,7 @@ TEST_F(GameViewTest, SkipForgetsPositionsAndSavesBoth) {
 
 TEST_F(GameViewTest, MenuOpensFromTheHeaderAndClosesWithItsMainButton) {
     draw();
-    const Rect menu = layout().header_buttons[3];
+    const Rect menu = layout().header_button(Header::Menu);
     view->press({menu.x + 1, menu.y + 1}, now);
     view->release({menu.x + 1, menu.y + 1}, now);
     ASSERT_EQ(view->state().overlay, Overlay::Menu);
@@ -236,7 +236,7 @@ TEST_F(GameViewTest, IdleMenuAsksForNoFrameAndNoWake) {
     view->press({0, 0}, now);  // before any draw: nothing to hit
     view->release({0, 0}, now);
     draw();
-    const Rect menu = layout().header_buttons[3];
+    const Rect menu = layout().header_button(Header::Menu);
     view->press({menu.x + 1, menu.y + 1}, now);
     view->release({menu.x + 1, menu.y + 1}, now);
     const Frame frame = draw();
@@ -317,7 +317,7 @@ TEST_F(GameViewTest, ResizeSnapsBlocksToTheirPlaces) {
 
 TEST_F(GameViewTest, ShareCopiesTheLinkAndShowsTheNotice) {
     draw();
-    const Rect share = layout().header_buttons[2];
+    const Rect share = layout().header_button(Header::Share);
     view->press({share.x + 2, share.y + 2}, now);
     view->release({share.x + 2, share.y + 2}, now);
     EXPECT_EQ(log, std::vector<std::string>{"feedback 0"});
@@ -339,7 +339,7 @@ TEST_F(GameViewTest, ShareCopiesTheLinkAndShowsTheNotice) {
 TEST_F(GameViewTest, HostThatTakesTheShareLeavesTheClipboardAlone) {
     host->accept_share = true;
     draw();
-    const Rect share = layout().header_buttons[2];
+    const Rect share = layout().header_button(Header::Share);
     view->press({share.x + 2, share.y + 2}, now);
     view->release({share.x + 2, share.y + 2}, now);
     EXPECT_EQ(host->shared.size(), 1u);

@@ -22,7 +22,7 @@ class BoardScreen final : public Screen {
         draw_board_header(f.out, f.state, f.layout, f.theme);
         // Where the skip button stands while playing: today's result, to see it again.
         if (f.state.result_card_available(f.wall)) {
-            draw_stats_button(f.out, f.layout.header_buttons[0], f.theme);
+            draw_stats_button(f.out, f.layout.header_button(Header::Primary), f.theme);
         }
         draw_status_texts(f.out, f.state, f.layout, f.theme);
         BoardScene scene{f.state, f.layout, f.theme, f.measure, f.factor, f.idle};
@@ -31,7 +31,7 @@ class BoardScreen final : public Screen {
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {
-        if (q.state.result_card_available(q.wall) && q.layout.header_buttons[0].contains(p)) {
+        if (q.state.result_card_available(q.wall) && q.layout.header_button(Header::Primary).contains(p)) {
             return control::ResultCard{control::CardButton::Open};
         }
         if (const auto button = board_header_button_at(p, q.state, q.layout)) {
@@ -167,7 +167,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
             .key_binding = HEADER_KEYS[i];
     }
     if (card_button) {
-        list.control(NodeRole::Button, std::string(tr("Today's result")), layout.header_buttons[0],
+        list.control(NodeRole::Button, std::string(tr("Today's result")), layout.header_button(Header::Primary),
                      control::ResultCard{control::CardButton::Open});
     }
     list.next_group();

@@ -120,7 +120,7 @@ void draw_solve(const Illustration& il, bool solved) {
 void draw_title(ScreenFrame& frame) {
     const Layout& lay = frame.layout;
     const float x = lay.side_left + 0.4f * lay.header_size();
-    const float room = std::max(lay.header_buttons[3].x - x - lay.gap, 0.0f);
+    const float room = std::max(lay.header_button(Header::Menu).x - x - lay.gap, 0.0f);
     TextElement title;
     title.text = tr("How to play");
     title.size = std::min(lay.text_unit, room / 6.6f);
@@ -157,7 +157,7 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 
     const Layout& lay = frame.layout;
     draw_title(frame);
-    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
+    draw_icon_button(frame.out, lay.header_button(Header::Primary), CLOSE_ICON, frame.theme);
 
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         const HelpBand band = help_band(lay, row);
@@ -212,7 +212,7 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
 }
 
 Control help_control_at(Point p, const GameState&, const Layout& layout) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+    if (layout.header_button(Header::Primary).contains(p)) return control::HeaderButton{Header::Primary};
     return control::Nothing{};
 }
 

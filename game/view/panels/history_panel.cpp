@@ -89,7 +89,7 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
 }
 
 void draw_clear_button(ScreenFrame& f) {
-    const Rect r = f.layout.header_buttons[1];
+    const Rect r = f.layout.header_button(Header::Second);
     if (f.state.overlay != Overlay::ClearDialog) {
         draw_icon_button(f.out, r, BIN_ICON, f.theme);
         return;
@@ -290,7 +290,7 @@ HistoryGeometry history_geometry(const Layout& layout) {
 
     const float x0 = 0.4f * S + layout.side_left;
     const float w =
-        std::max(std::min(0.85f * 4.6f * T, (layout.header_buttons[1].x - x0) / 3.34f), 0.0f);
+        std::max(std::min(0.85f * 4.6f * T, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
     const float h = 1.53f * T;
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
         g.tabs[i] =
@@ -345,7 +345,7 @@ void draw_history_panel(ScreenFrame& frame) {
     const bool clearable = frame.state.has_clearable(frame.wall);
 
     draw_tabs(frame, g);
-    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
+    draw_icon_button(frame.out, lay.header_button(Header::Primary), CLOSE_ICON, frame.theme);
     if (clearable) draw_clear_button(frame);
 
     const HistoryList list = history_list(frame.state, lay, g, frame.wall);
@@ -361,9 +361,9 @@ void draw_history_panel(ScreenFrame& frame) {
 
 Control history_control_at(Point p, const GameState& state, const Layout& layout,
                            const Clock& wall) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+    if (layout.header_button(Header::Primary).contains(p)) return control::HeaderButton{Header::Primary};
     const bool clearable = state.has_clearable(wall);
-    if (clearable && layout.header_buttons[1].contains(p))
+    if (clearable && layout.header_button(Header::Second).contains(p))
         return control::HeaderButton{Header::Second};
     if (state.overlay == Overlay::ClearDialog && clearable) {
         const ClearDialogGeometry d = clear_dialog_geometry(layout);
@@ -576,7 +576,7 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
     }
     list.close();
     if (clearable) {
-        list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_buttons[1],
+        list.control(NodeRole::Button, std::string(tr("Clear history")), layout.header_button(Header::Second),
                      control::HeaderButton{Header::Second});
     }
     add_close(list, layout);

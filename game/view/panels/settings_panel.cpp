@@ -409,11 +409,11 @@ void draw_settings_panel(ScreenFrame& frame, PanelClocks& clocks) {
     }
     frame.out.emplace_back(PopClip{});
 
-    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, frame.theme);
+    draw_icon_button(frame.out, lay.header_button(Header::Primary), CLOSE_ICON, frame.theme);
 }
 
 Control settings_control_at(Point p, const GameState& state, const Layout& layout) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+    if (layout.header_button(Header::Primary).contains(p)) return control::HeaderButton{Header::Primary};
     const SettingsGrid grid = settings_grid(layout);
     // What scrolled under the header or past the bottom is not shown, so it cannot be hit.
     if (p.y < grid.panel.top || p.y > layout.bottom) return control::Nothing{};

@@ -114,7 +114,7 @@ float title_size(const Layout& lay, const TextMeasure& measure, float room) {
 // The header holds only the close button: the title may use the room up to it.
 Rect title_box(const Layout& lay) {
     const float x = lay.side_left + 0.4f * lay.header_size();
-    const float room = std::max(lay.header_buttons[0].x - x - lay.gap, 0.0f);
+    const float room = std::max(lay.header_button(Header::Primary).x - x - lay.gap, 0.0f);
     return Rect{x, lay.header_y, room, lay.header_size()};
 }
 
@@ -342,7 +342,7 @@ void draw_shortcuts(std::vector<Element>& out, const Layout& layout, const Theme
     title.color = Color{theme.ink.rgb, theme.text_opacity};
     title.h_align = HAlign::Left;
     out.emplace_back(std::move(title));
-    draw_icon_button(out, layout.header_buttons[0], CLOSE_ICON, theme);
+    draw_icon_button(out, layout.header_button(Header::Primary), CLOSE_ICON, theme);
 
     const ShortcutsGeometry g = shortcuts_geometry(layout, measure, scroll);
     const float s = g.text_size;
@@ -412,7 +412,7 @@ std::vector<Node> shortcuts_nodes(const Layout& layout, const TextMeasure& measu
     Node& heading = add(NodeRole::Label, title, title_box(layout));
     heading.id = "title " + title;
     heading.heading = true;
-    Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_buttons[0]);
+    Node& close = add(NodeRole::Button, std::string(tr("Close")), layout.header_button(Header::Primary));
     close.tap = control::HeaderButton{Header::Primary};
     close.focusable = true;
     close.key_binding = "Escape";
@@ -444,7 +444,7 @@ class ShortcutsScreen final : public Screen {
         f.animate = false;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {
-        if (q.layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+        if (q.layout.header_button(Header::Primary).contains(p)) return control::HeaderButton{Header::Primary};
         return control::Nothing{};
     }
     // Its own offset, GameView's overlay_scroll: the screen under it keeps its own.

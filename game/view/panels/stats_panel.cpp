@@ -279,7 +279,7 @@ void draw_title(ScreenFrame& frame) {
     const Layout& lay = frame.layout;
     const float x = lay.side_left + 0.4f * lay.header_size();
     // Only the close button shares the header with the title.
-    const float room = std::max(lay.header_buttons[0].x - x - lay.gap, 0.0f);
+    const float room = std::max(lay.header_button(Header::Primary).x - x - lay.gap, 0.0f);
     TextElement title;
     title.text = stats_title();
     title.size = std::min(lay.text_unit, room / 6.6f);
@@ -387,7 +387,7 @@ void draw_stats_panel(ScreenFrame& frame) {
     const Layout& lay = frame.layout;
     const Theme& theme = frame.theme;
     draw_title(frame);
-    draw_icon_button(frame.out, lay.header_buttons[0], CLOSE_ICON, theme);
+    draw_icon_button(frame.out, lay.header_button(Header::Primary), CLOSE_ICON, theme);
 
     const StatsPlaces P = stats_places(frame.state, lay, frame.wall);
     const float T = P.text_unit;
@@ -449,7 +449,7 @@ void draw_stats_panel(ScreenFrame& frame) {
 }
 
 Control stats_control_at(Point p, const GameState& state, const Layout& layout, const Clock& wall) {
-    if (layout.header_buttons[0].contains(p)) return control::HeaderButton{Header::Primary};
+    if (layout.header_button(Header::Primary).contains(p)) return control::HeaderButton{Header::Primary};
     const StatsPlaces P = stats_places(state, layout, wall);
     if (!P.clip.contains(p)) return control::Nothing{};
     if (P.previous.contains(p)) return control::CalendarStep{-1};
