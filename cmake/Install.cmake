@@ -27,6 +27,24 @@ endif()
 # the catalogues into the English files, the metainfo by the game's own ITS rules (data/its), which
 # it finds through GETTEXTDATADIRS: gettext's own rules leave the keywords untranslated, and the
 # fuller ones appstream installs are not needed to build the game.
+# Each screenshot in each language: scripts/render-screenshots renders the six screens of every
+# catalogue into web/screenshots/<language>/, published beside the English ones; a language a
+# catalogue stands in for (pt) shows that catalogue's pictures, as it gets its texts.
+set(tallyrow_screenshot_languages "")
+foreach(lang IN LISTS TALLYROW_LANGUAGES)
+  list(APPEND tallyrow_screenshot_languages "${lang}=${lang}")
+endforeach()
+list(APPEND tallyrow_screenshot_languages ${TALLYROW_LANGUAGE_STAND_INS})
+foreach(scene IN ITEMS board menu help settings history stats)
+  set(lines "")
+  foreach(pair IN LISTS tallyrow_screenshot_languages)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 lang)
+    list(GET pair 1 pictures)
+    list(APPEND lines "<image type=\"source\" width=\"860\" height=\"1720\" xml:lang=\"${lang}\">${TALLYROW_WEB_ADDRESS}screenshots/${pictures}/${scene}.png</image>")
+  endforeach()
+  list(JOIN lines "\n      " TALLYROW_SCREENSHOTS_${scene})
+endforeach()
 configure_file("${tallyrow_data_in}/tallyrow.desktop.in"
                "${tallyrow_data_out}/english/${TALLYROW_APP_ID}.desktop" @ONLY)
 configure_file("${tallyrow_data_in}/tallyrow.metainfo.xml.in"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # check-desktop-files.sh DESKTOP METAINFO LANG...: each language has the desktop entry's Name,
-# Comment and Keywords and the metainfo's summary, description and keywords, and both files still
-# pass their validators.
+# Comment and Keywords and the metainfo's summary, description, keywords and screenshots (pictures
+# that web/ publishes), and both files still pass their validators.
 set -euo pipefail
 desktop="$1" metainfo="$2"
 shift 2
 fail() { echo "check-desktop-files: $*" >&2; exit 1; }
+web="$(dirname "$0")/../web"
+shots=$(grep -c '<screenshot[ >]' "$metainfo")
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$metainfo" >/dev/null || appstreamcli validate --no-net "$metainfo"
 for lang in "$@"; do
@@ -18,4 +20,10 @@ for lang in "$@"; do
   grep -q "<li xml:lang=\"$lang\">" "$metainfo" || fail "$metainfo has no $lang list items"
   # The keywords too: the game's own ITS rules (data/its) translate them, gettext's own do not.
   grep -q "<keyword xml:lang=\"$lang\">" "$metainfo" || fail "$metainfo has no $lang keywords"
+  # Every screenshot shows the game in the language, in a picture the share page's folder holds.
+  pictures=$(sed -n "s|.*<image type=\"source\"[^>]* xml:lang=\"$lang\">[^<]*/\(screenshots/[^<]*\)</image>.*|\1|p" "$metainfo")
+  [ "$(wc -l <<<"$pictures")" -eq "$shots" ] || fail "$metainfo has not $shots $lang screenshots: $pictures"
+  for picture in $pictures; do
+    [ -s "$web/$picture" ] || fail "$metainfo names $picture for $lang, which web/ lacks"
+  done
 done

@@ -72,5 +72,5 @@ function tr_plural(singular, plural, n, lang = chosen) {
 chosen = pick_language(navigator.languages?.length ? navigator.languages : [navigator.language]);
 if (chosen) translate(document, chosen);
 
-window.tallyrow_i18n = { pick_language, translate, tr_plural };
+window.tallyrow_i18n = { pick_language, translate, tr_plural, language: () => chosen };
 })();

@@ -370,11 +370,19 @@ function draw_puzzle(root, { puzzle, seconds }, code) {
 }
 
 // The screenshots weigh far more than the rest of the page: they load only once the view that
-// shows them does.
+// shows them does. They show the game in the page's language (screenshots/<language>/, rendered
+// with each catalogue), or in English where that language has none.
 function load_screenshots(doc) {
+    const lang = window.tallyrow_i18n?.language?.();
     for (const img of doc.querySelectorAll("img[data-src]")) {
-        img.src = img.dataset.src;
+        const english = img.dataset.src;
         img.removeAttribute("data-src");
+        if (lang) {
+            img.addEventListener("error", () => { img.src = english; }, { once: true });
+            img.src = english.replace(/^screenshots\//, `screenshots/${lang}/`);
+        } else {
+            img.src = english;
+        }
     }
 }
 

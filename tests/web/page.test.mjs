@@ -413,6 +413,7 @@ test("a German browser gets the page in German from the game's catalogues", asyn
         assert.ok((await page.$$eval("#about li", (es) => es.map((e) => e.textContent)))
             .includes("Ein Tagesrätsel, für alle dasselbe, mit einer täglichen Serie"));
         assert.ok((await page.$$eval("figcaption", (es) => es.map((e) => e.textContent))).includes("Spielanleitung"));
+        await assert_pictures(page, "de");
         await shot(page, "about-de");
         const picked = await page.evaluate(() => {
             const { pick_language } = window.tallyrow_i18n;
@@ -428,5 +429,35 @@ test("a Portuguese (Portugal) browser gets the Brazilian page, as the game does"
         assert.equal(await page.getAttribute("html", "lang"), "pt-BR");
         assert.equal(await page.textContent("#puzzle h1"), "Um desafio para você");
         assert.equal(await page.getAttribute(".challenge .marker", "aria-label"), "tempo a bater");
+        await page.goto(`${origin}/`, { waitUntil: "load" });
+        await assert_pictures(page, "pt_BR");
     });
+});
+
+// The about view shows the game's screens rendered in `lang`: each of the English pictures' names
+// under screenshots/<lang>/, loaded at the English pictures' size, and not the English file.
+async function assert_pictures(page, lang) {
+    await page.waitForFunction(() => [...document.querySelectorAll(".shots img")].every((i) => i.complete));
+    const images = await page.$$eval(".shots img", (es) =>
+        es.map((e) => ({ src: e.getAttribute("src"), w: e.naturalWidth, h: e.naturalHeight })));
+    assert.equal(images.length, 6);
+    for (const i of images) {
+        const name = path.basename(i.src);
+        assert.equal(i.src, `screenshots/${lang}/${name}`);
+        assert.deepEqual([i.w, i.h], [860, 1720], i.src);
+        const [own, english] = await Promise.all([i.src, `screenshots/${name}`].map((f) => fs.readFile(path.join(web, f))));
+        assert.ok(!own.equals(english), `${i.src} is the English picture`);
+    }
+}
+
+test("every language of the page has its six pictures", async () => {
+    const page = await open("");
+    const languages = await page.evaluate(() => Object.keys(window.TALLYROW_TRANSLATIONS));
+    await page.close();
+    assert.ok(languages.length >= 10, languages.join(" "));
+    const english = (await fs.readdir(path.join(web, "screenshots"))).filter((f) => f.endsWith(".png")).sort();
+    assert.equal(english.length, 6);
+    for (const lang of languages) {
+        assert.deepEqual((await fs.readdir(path.join(web, "screenshots", lang))).sort(), english, lang);
+    }
 });
