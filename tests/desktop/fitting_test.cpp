@@ -347,7 +347,6 @@ constexpr Known KNOWN_SHRUNK[] = {
     {"it", "123.456 risolti"},
     {"it", "serie di 98.765"},
     {"nl", "Overgeslagen"},
-    {"nl", "Opnieuw"},
     {"nl", "123.456 opgelost"},
     {"nl", "reeks van 98.765"},
     {"pl", "12 rozwiązanych"},

@@ -137,14 +137,17 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         // TRANSLATORS: under a skipped puzzle in a narrow column: a word about as wide as
         // "Retry" keeps its size, a wider one is drawn smaller.
         entry.is_skipped() ? std::string(tr("Retry")) : std::string();
+    // A longer word may also take the room the row leaves free before the column.
+    const float row_end = g.content_left + cells * pitch - 0.14f * m;
+    const float retry_width = std::max(g.column_width, g.column_right - row_end - 0.3f * T);
     float retry_size = fs;
     float retry_height = line;
     bool retry_wraps = false;
     if (entry.is_skipped()) {
-        retry_size = fitting_size(f.measure, retry, fs, 700, g.column_width);
+        retry_size = fitting_size(f.measure, retry, fs, 700, retry_width);
         if (retry_size < 0.9f * fs && retry.find(' ') != std::string::npos) {
             const float wrapped = size_to_fit_wrapped(f.measure, retry, fs, 700, 1.15f,
-                                                      0.95f * g.column_width, 2 * line);
+                                                      0.95f * retry_width, 2 * line);
             if (wrapped > retry_size) {
                 retry_size = wrapped;
                 retry_height = 2 * 1.15f * wrapped;
@@ -170,8 +173,8 @@ void draw_entry_row(ScreenFrame& f, const HistoryGeometry& g, Rect row, const En
         top += line;
     }
     if (entry.is_skipped()) {
-        TextElement t = text_at(Rect{left, top, g.column_width, retry_height}, retry, retry_size,
-                                700, theme.accent, HAlign::Right);
+        TextElement t = text_at(Rect{g.column_right - retry_width, top, retry_width, retry_height},
+                                retry, retry_size, 700, theme.accent, HAlign::Right);
         t.line_height = retry_wraps ? 1.15f * retry_size : line;
         t.wrap = retry_wraps;
         f.out.emplace_back(std::move(t));
