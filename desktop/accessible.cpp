@@ -132,6 +132,9 @@ class NodeAccessible final : public QAccessibleInterface,
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override;
+    // A character read alone: an operator's or the equals sign's word is one sign.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override;
 
   private:
     const Node* node() const;
@@ -427,6 +430,22 @@ int NodeAccessible::offsetAtPoint(const QPoint& point) const {
         if (QRectF(b.x, b.y, b.w, b.h).contains(p)) return static_cast<int>(i);
     }
     return -1;
+}
+
+QString NodeAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                                     int* end) const {
+    const Node* n = node();
+    if (n && type == QAccessible::CharBoundary && offset >= 0) {
+        const auto at = static_cast<std::size_t>(offset);
+        for (const Node::Sign& s : n->signs) {
+            if (s.start <= at && at < s.end) {
+                *start = static_cast<int>(s.start);
+                *end = static_cast<int>(s.end);
+                return QString::fromStdString(s.sign);
+            }
+        }
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
 }
 
 QString NodeAccessible::attributes(int offset, int* start, int* end) const {

@@ -151,7 +151,12 @@ PLAY = [
     (["minus"], "the minus placed", r"^minus between 2 and 7$"),
     (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$"),
     (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$"),
-    (["Right"], "the caret on the 1", r"^1$"),
+    # The caret before an operator: Orca reads the character there, and the operator's word is
+    # one sign it names ("−", said "minus"), not the first letter of the word.
+    (["Left"], "the operator after the caret", "^\u2212$"),
+    # After the last block the caret stands before the equals sign, not on a space.
+    (["End"], "the equals sign after the row", r"^=$"),
+    (["Left"], "the caret on the 1", r"^1$"),
     # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
     (["shift+Tab"], "the focused tray button", r"^minus push button"),
     (["Left", "Left", "Left"], "the first tray button", r"^times push button"),
@@ -185,11 +190,26 @@ def open_settings(orca, window):
         print(f"{' '.join(names)[:16]:>16}: {orca.wait_for(what, pattern)}")
 
 
+# A character read alone is spoken by its name: the signs the row's words are read as.
+SIGN_NAMES = {"\u2212": "minus", "=": "equals"}
+
+
+def spoken_name(character):
+    """What Orca's voice says for a character read alone, as its speech server asks Orca."""
+    from orca import chnames
+    return chnames.getCharacterName(character)
+
+
 def run(orca, window):
     for names, what, pattern in PLAY:
         orca.mark()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
+        if heard in SIGN_NAMES:
+            if spoken_name(heard) != SIGN_NAMES[heard]:
+                raise Failure(f"Orca names {heard!r} {spoken_name(heard)!r}, "
+                              f"not {SIGN_NAMES[heard]!r}")
+            heard += f" (said {spoken_name(heard)!r})"
         print(f"{' '.join(names):>16}: {heard}")
 
     open_settings(orca, window)

@@ -229,6 +229,30 @@ TEST_F(AccessibleTest, RowIsTextWithTheBoardsCaret) {
     EXPECT_EQ(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end), "equals");
 }
 
+TEST_F(AccessibleTest, ACharacterReadAloneIsTheSignItsWordStandsFor) {
+    Node line = row("4 minus 2 equals 2", {20, 200, 300, 40});
+    line.signs = {{2, 7, "\u2212"}, {9, 16, "="}};
+    view.list = {line};
+    refresh_accessibility(*window);
+    QAccessibleTextInterface* text = root()->child(0)->textInterface();
+    struct Case {
+        int offset;
+        QString said;
+        int start, end;
+    };
+    for (const Case& c : {Case{0, "4", 0, 1}, Case{2, QString(QChar(0x2212)), 2, 7},
+                          Case{6, QString(QChar(0x2212)), 2, 7}, Case{7, " ", 7, 8},
+                          Case{9, "=", 9, 16}, Case{17, "2", 17, 18}}) {
+        SCOPED_TRACE(c.offset);
+        int start = -1, end = -1;
+        EXPECT_EQ(text->textAtOffset(c.offset, QAccessible::CharBoundary, &start, &end), c.said);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), "minus");
+}
+
 TEST_F(AccessibleTest, NothingIsReadWhileNoAssistiveTechnologyListens) {
     ASSERT_FALSE(QAccessible::isActive());
     const int reads = view.node_reads;
