@@ -270,6 +270,17 @@ QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::rel
             if (nodes[kid].heading) out.append({root_.object_for(kid), QAccessible::Label});
         }
     }
+    // A text tied to a control (the row's line, its running total) and the control, both ways.
+    const auto tie = [&](const std::optional<std::size_t> Node::*to, QAccessible::RelationFlag from,
+                         QAccessible::RelationFlag back) {
+        if ((n->*to) && match.testFlag(from)) out.append({root_.object_for(*(n->*to)), from});
+        if (!match.testFlag(back)) return;
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            if (nodes[k].*to == index_) out.append({root_.object_for(k), back});
+        }
+    };
+    tie(&Node::label_for, QAccessible::Labelled, QAccessible::Label);
+    tie(&Node::controlled_by, QAccessible::Controller, QAccessible::Controlled);
     return out;
 }
 

@@ -73,6 +73,11 @@ struct Node {
     std::size_t set_size = 0;
     // A heading labels its container's controls (the digits "1" to "9" belong to their title).
     bool heading = false;
+    // A text that belongs to a control beside it (indices in the same list): the label a reader
+    // says with the control (the line under the row), or a value the control changes (the
+    // running total). Tied, it is not read again as a loose text of its screen.
+    std::optional<std::size_t> label_for;
+    std::optional<std::size_t> controlled_by;
     // Whether pressing it does anything now: the row does only once solved (like Enter there).
     bool pressable = true;
     // The key that presses it from anywhere on its screen, as a desktop writes it ("Ctrl+N");

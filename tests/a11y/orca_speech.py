@@ -200,11 +200,30 @@ def spoken_name(character):
     return chnames.getCharacterName(character)
 
 
-def run(orca, window):
-    for names, what, pattern in PLAY:
+def check_first_read(heard):
+    """The board as Orca reads it when the window comes to the front: its panel by name, then the
+    row once, with the line under it (tied to the row, so said with it and not again as a loose
+    text of the panel)."""
+    last = max((i for i, s in enumerate(heard) if s == "Board panel"), default=None)
+    if last is None:
+        raise Failure(f"Orca did not name the board's panel; it said {heard}")
+    read = heard[last:]
+    rows = [s for s in read if "4 2 7 1 equals 35" in s]
+    lines = [s for s in read if "time to beat 0:42" in s]
+    if len(rows) != 1 or len(lines) != 1:
+        raise Failure(f"Orca read the row {len(rows)} times and its line {len(lines)} times: "
+                      f"{read}")
+    print(f"{'(focus)':>16}: {', '.join(read)}")
+
+
+def run(orca, window, focus_from):
+    for step, (names, what, pattern) in enumerate(PLAY):
         orca.mark()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
+        if step == 0:
+            # Whatever the window's first focus made Orca say is in the log by now.
+            check_first_read(orca.said()[focus_from:orca.seen])
         if heard in SIGN_NAMES:
             if spoken_name(heard) != SIGN_NAMES[heard]:
                 raise Failure(f"Orca names {heard!r} {spoken_name(heard)!r}, "
@@ -234,6 +253,7 @@ def main():
         orca = Orca(work)
         orca.wait_for("that it is on", r"^Screen reader on$", START)
         orca.mark()
+        focus_from = orca.seen
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         game = subprocess.Popen([game_path, LINK], env=env)
         window = subprocess.run(
@@ -241,7 +261,7 @@ def main():
             check=True, capture_output=True, text=True, timeout=START).stdout.split()[0]
         orca.wait_for_log("the game on the accessibility bus", "[application | Tallyrow]", START)
         activate(orca, window)
-        run(orca, window)
+        run(orca, window, focus_from)
         print("orca test passed")
         return 0
     except (Failure, subprocess.SubprocessError) as failure:

@@ -681,6 +681,28 @@ TEST_F(AccessibleTest, TheLineUnderTheRowDescribesIt) {
     EXPECT_EQ(root()->child(2)->text(QAccessible::Description), "") << "only the row";
 }
 
+// Tied to the row, the line and the running total are not loose texts a reader says again when
+// the focus enters the board: the line labels the row, the row controls the total.
+TEST_F(AccessibleTest, TheLineAndTheTotalAreTiedToTheRow) {
+    Node line = label("Daily puzzle of 1 December", {20, 270, 260, 20});
+    line.id = "line";
+    line.label_for = 3;
+    Node total = label("running total 42", {20, 300, 260, 20});
+    total.controlled_by = 3;
+    view.list.push_back(line);
+    view.list.push_back(total);
+    refresh_accessibility(*window);
+    QAccessibleInterface* r = root()->child(3);
+    QAccessibleInterface* l = root()->child(4);
+    QAccessibleInterface* t = root()->child(5);
+    using Pairs = QVector<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+    EXPECT_EQ(r->relations(QAccessible::Label), (Pairs{{l, QAccessible::Label}}));
+    EXPECT_EQ(l->relations(QAccessible::Labelled), (Pairs{{r, QAccessible::Labelled}}));
+    EXPECT_EQ(r->relations(QAccessible::Controlled), (Pairs{{t, QAccessible::Controlled}}));
+    EXPECT_EQ(t->relations(QAccessible::Controller), (Pairs{{r, QAccessible::Controller}}));
+    EXPECT_TRUE(root()->child(2)->relations().isEmpty()) << "nothing else is tied";
+}
+
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {
     QAccessibleInterface* w = root();
     const QAccessible::Id child = QAccessible::uniqueId(w->child(0));

@@ -204,6 +204,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
         }
         sentence.words(solved, row_rect);
     }
+    const std::size_t row_index = list.size();
     Node& row = list.control(NodeRole::Text, std::move(sentence.text_), row_rect, control::Board{});
     row.character_boxes = std::move(sentence.boxes_);
     row.signs = std::move(sentence.signs_);
@@ -236,7 +237,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
         if (!info_line.empty()) info_line += ", ";
         info_line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});
     }
-    if (!info_line.empty()) list.text("line", std::move(info_line), info);
+    if (!info_line.empty()) list.text("line", std::move(info_line), info).label_for = row_index;
     if (state.show_total && !state.row.empty()) {
         if (const std::optional<Ratio> value = evaluate(state.row_tokens())) {
             const float left = row_left(state, layout);
@@ -244,7 +245,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
             list.text(
                 "total", fill(tr("running total {1}"), {value_in_words(*value)}),
-                Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
+                Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h})
+                .controlled_by = row_index;
         }
     }
     return list.take();
