@@ -168,6 +168,9 @@ PLAY = [
     (["s"], "the copy notice", r"^Link copied$"),
     (["h"], "the history panel and its focused tab", r"All.*page tab"),
     (["Escape"], "the board's row again", ROW),
+    (["h"], "the history panel again", r"All.*page tab"),
+    # The focus comes back into the board: Orca names the panel it enters.
+    (["Escape"], "the board's name", r"^Board panel$"),
     # Help opens over the board: its panel, its text, then its focused Close button; Escape
     # goes back to the board.
     (["question"], "the help panel's focused button", r"^Close push button"),
@@ -201,13 +204,12 @@ def spoken_name(character):
 
 
 def check_first_read(heard):
-    """The board as Orca reads it when the window comes to the front: its panel by name, then the
-    row once, with the line under it (tied to the row, so said with it and not again as a loose
-    text of the panel)."""
-    last = max((i for i, s in enumerate(heard) if s == "Board panel"), default=None)
+    """The row as Orca reads it when the window comes to the front: once, with the line under it
+    once (tied to the row, so said with it and not again as a loose text of the board)."""
+    last = max((i for i, s in enumerate(heard) if "4 2 7 1 equals 35" in s), default=None)
     if last is None:
-        raise Failure(f"Orca did not name the board's panel; it said {heard}")
-    read = heard[last:]
+        raise Failure(f"Orca did not read the row; it said {heard}")
+    read = heard[max(last - 1, 0):]
     rows = [s for s in read if "4 2 7 1 equals 35" in s]
     lines = [s for s in read if "time to beat 0:42" in s]
     if len(rows) != 1 or len(lines) != 1:
