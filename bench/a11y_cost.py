@@ -2,18 +2,22 @@
 """What the accessibility tree costs while a screen reader listens (bench/a11y_cost.sh runs this
 inside a private session bus, with DISPLAY on a private X server).
 
-Opens and closes the history panel (keys H and Escape) CYCLES times, with or without a client.
-MODE says which client, each adding one part of what a screen reader costs the game:
+Opens and closes a panel (PANEL: history, key H, or statistics, key T; Escape closes) CYCLES
+times, with or without a client. MODE says which client, each adding one part of what a screen
+reader costs the game:
   quiet   nobody listens on the accessibility bus
   keys    a client listens only for an event the game never raises: Qt's bridge then asks the
           registry about every key press and release, holding the key until it answers, but
           sends no events
   events  a client listens for the events a screen reader hears, and reads nothing of them
-  listen  as events, and reads each event's source name and role, as a reader does
+  listen  as events, and reads each event's source name and role
+  reader  as events, and reads of each source what a screen reader asks for: its name, role,
+          states, description, parent, index in its parent and relations, and for a text the
+          character at its caret
 For each opening and closing it reports:
   game CPU  the game's threads' time on a CPU (/proc/PID/task/*/schedstat), from the key on
   idle      for a client, from the key to the last event it heard
-and, for the listening client, how long it takes to walk the open history's whole tree reading
+and, for the listening client, how long it takes to walk the open panel's whole tree reading
 each object's name and role.
 """
 
@@ -31,7 +35,8 @@ import pyatspi  # noqa: E402
 QUIET = 1.0  # seconds without an event that count as idle again
 SETTLE = 1.5  # seconds the game is given after a key when nobody listens
 MODES = {"quiet": "no client", "keys": "keys only", "events": "events unread",
-         "listen": "listening client"}
+         "listen": "listening client", "reader": "reader client"}
+PANELS = {"history": "h", "statistics": "t"}
 NEVER = ["object:bounds-changed"]  # Qt's bridge raises none
 TYPES = ["focus:", "object:state-changed", "object:property-change", "object:children-changed",
          "object:text-caret-moved", "object:text-changed", "object:selection-changed"]
@@ -59,18 +64,34 @@ class Listener:
     def __init__(self, mode):
         self.last = None
         self.count = 0
-        self.reads = mode == "listen"
+        self.reads = mode in ("listen", "reader")
+        self.reader = mode == "reader"
         pyatspi.Registry.registerEventListener(self.heard, *(NEVER if mode == "keys" else TYPES))
 
     def heard(self, event):
         if self.reads:
             try:
                 source = event.source
-                _ = (source.name, source.getRole()) if source is not None else None
+                if source is not None:
+                    _ = (source.name, source.getRole())
+                    if self.reader:
+                        read_like_a_reader(source)
             except GLib.Error:
                 pass
         self.count += 1
         self.last = time.monotonic()
+
+
+def read_like_a_reader(source):
+    """What a screen reader asks of an object an event comes from, besides its name and role."""
+    _ = (source.getState().getStates(), source.description, source.parent,
+         source.getIndexInParent(), source.getRelationSet())
+    try:
+        text = source.queryText()
+    except NotImplementedError:
+        return
+    offset = text.caretOffset
+    _ = text.getTextAtOffset(max(offset, 0), pyatspi.TEXT_BOUNDARY_CHAR)
 
 
 def walk(frame):
@@ -107,8 +128,11 @@ def wait_quiet(listener):
 
 def main():
     game, cycles, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    panel = sys.argv[4] if len(sys.argv) > 4 else "history"
     if mode not in MODES:
         sys.exit(f"a11y_cost: no mode {mode!r} (one of {', '.join(MODES)})")
+    if panel not in PANELS:
+        sys.exit(f"a11y_cost: no panel {panel!r} (one of {', '.join(PANELS)})")
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     time.sleep(1.0)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -123,7 +147,7 @@ def main():
         time.sleep(SETTLE)
         rows = []
         for _ in range(cycles):
-            for name, what in (("h", "open"), ("Escape", "close")):
+            for name, what in ((PANELS[panel], "open"), ("Escape", "close")):
                 if listener:
                     dispatch()
                     listener.last = None
@@ -141,17 +165,17 @@ def main():
                     rows.append((what, cpu_seconds(process.pid) - cpu, None, 0))
         walked = ""
         if mode == "listen":
-            key(window, "h")
+            key(window, PANELS[panel])
             wait_quiet(listener)
             frame = find_frame(process.pid)
             start = time.monotonic()
             objects = walk(frame)
-            walked = (f"listening client walks the open history's tree: {objects} objects in "
+            walked = (f"listening client walks the open {panel}'s tree: {objects} objects in "
                       f"{(time.monotonic() - start) * 1000:.0f} ms")
         for what in ("open", "close"):
             mine = [r for r in rows if r[0] == what]
             cpu = sorted(r[1] * 1000 for r in mine)
-            line = (f"{MODES[mode]:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.1f} "
+            line = (f"{panel:10} {MODES[mode]:16} {what:5} game CPU ms: mean {sum(cpu) / len(cpu):.1f} "
                     f"median {cpu[len(cpu) // 2]:.1f} max {cpu[-1]:.1f}")
             if listener:
                 idle = sorted(r[2] * 1000 for r in mine)

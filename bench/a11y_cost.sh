@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # What the accessibility tree costs a screen-reader user: the game under Xvfb with a history of
-# ENTRIES entries, its history panel opened and closed with keys, once with nobody listening on
-# the accessibility bus and once with an AT-SPI client (pyatspi) that reads every event's source
-# name and role. Figures: the game's CPU time per opening and closing, and for the client how
+# ENTRIES entries, its history and statistics panels opened and closed with keys, once with nobody
+# listening on the accessibility bus, once with an AT-SPI client (pyatspi) that reads every
+# event's source name and role, and once with one that reads of each source what a screen reader
+# asks for (states, description, parent, index, relations, the character at a text's caret). Figures: the game's CPU time per opening and closing, and for the client how
 # long after the key it heard the last event (bench/a11y_cost.py).
 # --modes "quiet keys events listen" also runs the clients in between, which split what the
 # listening client costs into the bridge's key forwarding, the events sent and the client's reads.
 #
 #   bench/a11y_cost.sh [--tallyrow PATH] [--write-history PATH] [--entries N] [--cycles N]
-#                      [--modes "MODE..."]
+#                      [--modes "MODE..."] [--panels "history statistics"]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -17,7 +18,8 @@ tallyrow="$build/app/tallyrow"
 write_history="$build/tests/a11y/a11y_write_history"
 entries=1000
 cycles=5
-modes="quiet listen"
+modes="quiet listen reader"
+panels="history statistics"
 while [ $# -gt 0 ]; do
   case "$1" in
     --tallyrow) tallyrow="$2"; shift 2 ;;
@@ -25,8 +27,9 @@ while [ $# -gt 0 ]; do
     --entries) entries="$2"; shift 2 ;;
     --cycles) cycles="$2"; shift 2 ;;
     --modes) modes="$2"; shift 2 ;;
+    --panels) panels="$2"; shift 2 ;;
     *) echo "usage: $0 [--tallyrow PATH] [--write-history PATH] [--entries N] [--cycles N]" \
-         "[--modes \"MODE...\"]" >&2
+         "[--modes \"MODE...\"] [--panels \"PANEL...\"]" >&2
        exit 2 ;;
   esac
 done
@@ -51,6 +54,7 @@ xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_ACCESSIBILITY
 export DISPLAY=":$(head -n1 "$work/display")"
+for panel in $panels; do
 for mode in $modes; do
   rm -rf "$work/home" "$work/data" "$work/run"
   mkdir -p "$work/home" "$work/data/tallyrow" "$work/run"
@@ -58,5 +62,7 @@ for mode in $modes; do
   "$write_history" "$entries" "$(( $(date +%s) - 3600 ))" >"$work/data/tallyrow/history"
   HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
     XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-    dbus-run-session -- /usr/bin/python3 "$here/a11y_cost.py" "$tallyrow" "$cycles" "$mode"
+    dbus-run-session -- /usr/bin/python3 "$here/a11y_cost.py" "$tallyrow" "$cycles" "$mode" \
+    "$panel"
+done
 done

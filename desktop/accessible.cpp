@@ -132,6 +132,9 @@ class NodeAccessible final : public QAccessibleInterface,
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override;
+    // A character read alone: an operator's or the equals sign's word is one sign.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override;
 
   private:
     const Node* node() const;
@@ -267,6 +270,17 @@ QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::rel
             if (nodes[kid].heading) out.append({root_.object_for(kid), QAccessible::Label});
         }
     }
+    // A text tied to a control (the row's line, its running total) and the control, both ways.
+    const auto tie = [&](const std::optional<std::size_t> Node::*to, QAccessible::RelationFlag from,
+                         QAccessible::RelationFlag back) {
+        if ((n->*to) && match.testFlag(from)) out.append({root_.object_for(*(n->*to)), from});
+        if (!match.testFlag(back)) return;
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            if (nodes[k].*to == index_) out.append({root_.object_for(k), back});
+        }
+    };
+    tie(&Node::label_for, QAccessible::Labelled, QAccessible::Label);
+    tie(&Node::controlled_by, QAccessible::Controller, QAccessible::Controlled);
     return out;
 }
 
@@ -427,6 +441,22 @@ int NodeAccessible::offsetAtPoint(const QPoint& point) const {
         if (QRectF(b.x, b.y, b.w, b.h).contains(p)) return static_cast<int>(i);
     }
     return -1;
+}
+
+QString NodeAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                                     int* end) const {
+    const Node* n = node();
+    if (n && type == QAccessible::CharBoundary && offset >= 0) {
+        const auto at = static_cast<std::size_t>(offset);
+        for (const Node::Sign& s : n->signs) {
+            if (s.start <= at && at < s.end) {
+                *start = static_cast<int>(s.start);
+                *end = static_cast<int>(s.end);
+                return QString::fromStdString(s.sign);
+            }
+        }
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
 }
 
 QString NodeAccessible::attributes(int offset, int* start, int* end) const {

@@ -23,8 +23,9 @@ std::size_t open_panel(NodeList& list, const Layout& layout, std::string title,
     return panel;
 }
 
-void open_screen(NodeList& list, const Layout& layout, std::string id) {
-    list.open(NodeRole::Panel, {}, Rect{0, 0, layout.width, layout.height}, std::move(id));
+void open_screen(NodeList& list, const Layout& layout, std::string id, std::string name) {
+    list.open(NodeRole::Panel, std::move(name), Rect{0, 0, layout.width, layout.height},
+              std::move(id));
 }
 
 std::string number_in_words(int64_t value) {
@@ -59,6 +60,21 @@ const char* operator_name(Op op) {
             return tr_context("operator", "plus").data();
         case Op::Sub:
             return tr_context("operator", "minus").data();
+    }
+    return "";
+}
+
+const char* operator_sign(Op op) {
+    switch (op) {
+        case Op::Mul:
+            return "\u00D7";
+        case Op::Div:
+            return "\u00F7";
+        case Op::Add:
+            return "+";
+        case Op::Sub:
+            // The minus sign, not the hyphen a reader calls "dash".
+            return "\u2212";
     }
     return "";
 }

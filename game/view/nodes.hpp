@@ -73,6 +73,11 @@ struct Node {
     std::size_t set_size = 0;
     // A heading labels its container's controls (the digits "1" to "9" belong to their title).
     bool heading = false;
+    // A text that belongs to a control beside it (indices in the same list): the label a reader
+    // says with the control (the line under the row), or a value the control changes (the
+    // running total). Tied, it is not read again as a loose text of its screen.
+    std::optional<std::size_t> label_for;
+    std::optional<std::size_t> controlled_by;
     // Whether pressing it does anything now: the row does only once solved (like Enter there).
     bool pressable = true;
     // The key that presses it from anywhere on its screen, as a desktop writes it ("Ctrl+N");
@@ -80,6 +85,13 @@ struct Node {
     std::string key_binding;
     // For the row: one box per character of `name`, in characters (not bytes).
     std::vector<Rect> character_boxes;
+    // For the row: the words a reader asking for the character at the caret hears as one sign,
+    // which it names aloud ("−", said "minus", for the whole word "minus").
+    struct Sign {
+        std::size_t start = 0, end = 0;  // in characters of `name`, the end excluded
+        std::string sign;
+    };
+    std::vector<Sign> signs;
 };
 
 // Where the caret at `gap` (0 before the first block) stands in the row's sentence, in characters:
@@ -96,6 +108,8 @@ std::size_t character_count(std::string_view text);
 std::string row_in_words(std::span<const Token> row);
 // What an operator is called aloud: "times", "divided by", "plus", "minus".
 const char* operator_name(Op op);
+// The one character that stands for an operator in print: "×", "÷", "+", "−".
+const char* operator_sign(Op op);
 
 // Builds one screen's list, numbering the arrow-key groups as it goes.
 class NodeList {
@@ -156,6 +170,11 @@ class Sentence {
         text_ += ' ';
         boxes_.push_back(box);
     }
+    // The characters from `start` to here are heard as `sign` when read one character at a time.
+    void sign(std::size_t start, std::string sign) {
+        signs_.push_back({start, boxes_.size(), std::move(sign)});
+    }
+    std::size_t length() const { return boxes_.size(); }
     // Words that stand for nothing drawn (", solved"): they share the box given.
     void words(std::string_view text, const Rect& box) {
         for (std::size_t i = 0, n = character_count(text); i < n; ++i) boxes_.push_back(box);
@@ -163,15 +182,16 @@ class Sentence {
     }
     std::string text_;
     std::vector<Rect> boxes_;
+    std::vector<Node::Sign> signs_;
 };
 
 Rect bounding(const Rect& a, const Rect& b);
 // The panel that holds a screen's nodes, named by its title, and the title itself as its heading.
 std::size_t open_panel(NodeList& list, const Layout& layout, std::string title,
                        const Rect& title_box);
-// An unnamed container for a screen without a title (the board, the menu): a screen that goes
-// or comes is then one change for a listening client, not one for each of its controls.
-void open_screen(NodeList& list, const Layout& layout, std::string id);
+// The container of a screen without a title drawn (the board, named; the menu): a screen that
+// goes or comes is then one change for a listening client, not one for each of its controls.
+void open_screen(NodeList& list, const Layout& layout, std::string id, std::string name = {});
 // A number as it is read: "minus 7" for a negative one.
 std::string number_in_words(int64_t value);
 // The box of the status texts and panel titles at the top left.

@@ -151,7 +151,12 @@ PLAY = [
     (["minus"], "the minus placed", r"^minus between 2 and 7$"),
     (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$"),
     (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$"),
-    (["Right"], "the caret on the 1", r"^1$"),
+    # The caret before an operator: Orca reads the character there, and the operator's word is
+    # one sign it names ("−", said "minus"), not the first letter of the word.
+    (["Left"], "the operator after the caret", "^\u2212$"),
+    # After the last block the caret stands before the equals sign, not on a space.
+    (["End"], "the equals sign after the row", r"^=$"),
+    (["Left"], "the caret on the 1", r"^1$"),
     # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
     (["shift+Tab"], "the focused tray button", r"^minus push button"),
     (["Left", "Left", "Left"], "the first tray button", r"^times push button"),
@@ -163,6 +168,9 @@ PLAY = [
     (["s"], "the copy notice", r"^Link copied$"),
     (["h"], "the history panel and its focused tab", r"All.*page tab"),
     (["Escape"], "the board's row again", ROW),
+    (["h"], "the history panel again", r"All.*page tab"),
+    # The focus comes back into the board: Orca names the panel it enters.
+    (["Escape"], "the board's name", r"^Board panel$"),
     # Help opens over the board: its panel, its text, then its focused Close button; Escape
     # goes back to the board.
     (["question"], "the help panel's focused button", r"^Close push button"),
@@ -185,11 +193,44 @@ def open_settings(orca, window):
         print(f"{' '.join(names)[:16]:>16}: {orca.wait_for(what, pattern)}")
 
 
-def run(orca, window):
-    for names, what, pattern in PLAY:
+# A character read alone is spoken by its name: the signs the row's words are read as.
+SIGN_NAMES = {"\u2212": "minus", "=": "equals"}
+
+
+def spoken_name(character):
+    """What Orca's voice says for a character read alone, as its speech server asks Orca."""
+    from orca import chnames
+    return chnames.getCharacterName(character)
+
+
+def check_first_read(heard):
+    """The row as Orca reads it when the window comes to the front: once, with the line under it
+    once (tied to the row, so said with it and not again as a loose text of the board)."""
+    last = max((i for i, s in enumerate(heard) if "4 2 7 1 equals 35" in s), default=None)
+    if last is None:
+        raise Failure(f"Orca did not read the row; it said {heard}")
+    read = heard[max(last - 1, 0):]
+    rows = [s for s in read if "4 2 7 1 equals 35" in s]
+    lines = [s for s in read if "time to beat 0:42" in s]
+    if len(rows) != 1 or len(lines) != 1:
+        raise Failure(f"Orca read the row {len(rows)} times and its line {len(lines)} times: "
+                      f"{read}")
+    print(f"{'(focus)':>16}: {', '.join(read)}")
+
+
+def run(orca, window, focus_from):
+    for step, (names, what, pattern) in enumerate(PLAY):
         orca.mark()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
+        if step == 0:
+            # Whatever the window's first focus made Orca say is in the log by now.
+            check_first_read(orca.said()[focus_from:orca.seen])
+        if heard in SIGN_NAMES:
+            if spoken_name(heard) != SIGN_NAMES[heard]:
+                raise Failure(f"Orca names {heard!r} {spoken_name(heard)!r}, "
+                              f"not {SIGN_NAMES[heard]!r}")
+            heard += f" (said {spoken_name(heard)!r})"
         print(f"{' '.join(names):>16}: {heard}")
 
     open_settings(orca, window)
@@ -214,6 +255,7 @@ def main():
         orca = Orca(work)
         orca.wait_for("that it is on", r"^Screen reader on$", START)
         orca.mark()
+        focus_from = orca.seen
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         game = subprocess.Popen([game_path, LINK], env=env)
         window = subprocess.run(
@@ -221,7 +263,7 @@ def main():
             check=True, capture_output=True, text=True, timeout=START).stdout.split()[0]
         orca.wait_for_log("the game on the accessibility bus", "[application | Tallyrow]", START)
         activate(orca, window)
-        run(orca, window)
+        run(orca, window, focus_from)
         print("orca test passed")
         return 0
     except (Failure, subprocess.SubprocessError) as failure:

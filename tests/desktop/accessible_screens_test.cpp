@@ -130,7 +130,7 @@ constexpr auto Panel = QAccessible::Pane;
 constexpr auto TabList = QAccessible::PageTabList;
 
 TEST_F(AccessibleScreensTest, BoardReadsAsHeaderTrayRowAndStatus) {
-    const std::vector<Seen> expected = {{Panel, ""},
+    const std::vector<Seen> expected = {{Panel, "Board"},
                                         {Button, "Menu"},
                                         {Button, "Share"},
                                         {Button, "History"},

@@ -229,6 +229,30 @@ TEST_F(AccessibleTest, RowIsTextWithTheBoardsCaret) {
     EXPECT_EQ(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end), "equals");
 }
 
+TEST_F(AccessibleTest, ACharacterReadAloneIsTheSignItsWordStandsFor) {
+    Node line = row("4 minus 2 equals 2", {20, 200, 300, 40});
+    line.signs = {{2, 7, "\u2212"}, {9, 16, "="}};
+    view.list = {line};
+    refresh_accessibility(*window);
+    QAccessibleTextInterface* text = root()->child(0)->textInterface();
+    struct Case {
+        int offset;
+        QString said;
+        int start, end;
+    };
+    for (const Case& c : {Case{0, "4", 0, 1}, Case{2, QString(QChar(0x2212)), 2, 7},
+                          Case{6, QString(QChar(0x2212)), 2, 7}, Case{7, " ", 7, 8},
+                          Case{9, "=", 9, 16}, Case{17, "2", 17, 18}}) {
+        SCOPED_TRACE(c.offset);
+        int start = -1, end = -1;
+        EXPECT_EQ(text->textAtOffset(c.offset, QAccessible::CharBoundary, &start, &end), c.said);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), "minus");
+}
+
 TEST_F(AccessibleTest, NothingIsReadWhileNoAssistiveTechnologyListens) {
     ASSERT_FALSE(QAccessible::isActive());
     const int reads = view.node_reads;
@@ -655,6 +679,28 @@ TEST_F(AccessibleTest, TheLineUnderTheRowDescribesIt) {
     EXPECT_EQ(root()->child(3)->text(QAccessible::Description),
               "Daily puzzle of 1 December, time to beat 0:42");
     EXPECT_EQ(root()->child(2)->text(QAccessible::Description), "") << "only the row";
+}
+
+// Tied to the row, the line and the running total are not loose texts a reader says again when
+// the focus enters the board: the line labels the row, the row controls the total.
+TEST_F(AccessibleTest, TheLineAndTheTotalAreTiedToTheRow) {
+    Node line = label("Daily puzzle of 1 December", {20, 270, 260, 20});
+    line.id = "line";
+    line.label_for = 3;
+    Node total = label("running total 42", {20, 300, 260, 20});
+    total.controlled_by = 3;
+    view.list.push_back(line);
+    view.list.push_back(total);
+    refresh_accessibility(*window);
+    QAccessibleInterface* r = root()->child(3);
+    QAccessibleInterface* l = root()->child(4);
+    QAccessibleInterface* t = root()->child(5);
+    using Pairs = QVector<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+    EXPECT_EQ(r->relations(QAccessible::Label), (Pairs{{l, QAccessible::Label}}));
+    EXPECT_EQ(l->relations(QAccessible::Labelled), (Pairs{{r, QAccessible::Labelled}}));
+    EXPECT_EQ(r->relations(QAccessible::Controlled), (Pairs{{t, QAccessible::Controlled}}));
+    EXPECT_EQ(t->relations(QAccessible::Controller), (Pairs{{r, QAccessible::Controller}}));
+    EXPECT_TRUE(root()->child(2)->relations().isEmpty()) << "nothing else is tied";
 }
 
 TEST_F(AccessibleTest, ChildrenOfAClosedWindowAreLetGo) {

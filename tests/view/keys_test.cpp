@@ -185,6 +185,72 @@ TEST_F(KeysTest, AKindTheTrayDoesNotOfferDoesNothing) {
     EXPECT_TRUE(host->feedbacks.empty());
 }
 
+// An operator typed again, or its tray button pressed again, goes after the one just placed: the
+// caret has stepped past it, so each press fills a gap of its own, side by side as a drag may place
+// them (such a row does not evaluate, and shows no total). Once the row holds an operator for
+// every gap, or the pool has no more of its kind, a further press places nothing and changes
+// nothing: no save, no feedback.
+TEST_F(KeysTest, RepeatedOperatorPressesNeverShareAGap) {
+    struct Case {
+        const char* what;
+        std::vector<Op> pool;
+        std::u32string typed;
+        Row row;
+        std::size_t caret;
+        bool used_up;  // one more "-" places nothing
+    };
+    const Case cases[] = {
+        {"twice", default_ops(), U"--", tokens("42--71"), 4, false},
+        {"past the number of gaps", default_ops(), U"-----", tokens("42---71"), 5, true},
+        {"past the pool", {Op::Sub, Op::Mul}, U"--", tokens("42-71"), 3, true},
+        {"another kind after the pool", {Op::Sub, Op::Mul}, U"-*", tokens("42-*71"), 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameState state = GameState::fresh(Rng(7), wall);
+        Puzzle p = linked_puzzle();
+        p.ops = c.pool;
+        state.start_puzzle(p, wall);
+        start(std::move(state));
+        press(Key::Right);
+        press(Key::Right);
+        type(c.typed);
+        EXPECT_EQ(row(), c.row);
+        EXPECT_EQ(view->caret(), c.caret);
+        EXPECT_EQ(view->state().phase, Phase::Playing);
+        if (!c.used_up) continue;
+        const std::size_t saves = host->saves.size(), feedbacks = host->feedbacks.size();
+        type(U"-");
+        EXPECT_EQ(row(), c.row);
+        EXPECT_EQ(host->saves.size(), saves);
+        EXPECT_EQ(host->feedbacks.size(), feedbacks);
+    }
+}
+
+// Enter held on a tray button: each press places its kind at the caret, the focus staying on the
+// button; when the kind is used up the button leaves the tray and the focus goes to the row, never
+// to the next tray button, whose Enter would place another kind.
+TEST_F(KeysTest, EnterHeldOnATrayButtonPlacesOnlyItsOwnKind) {
+    GameState state = GameState::fresh(Rng(7), wall);
+    Puzzle p = linked_puzzle();
+    p.ops = {Op::Mul, Op::Sub, Op::Sub};
+    state.start_puzzle(p, wall);
+    start(std::move(state));
+    press(Key::Right);
+    press(Key::Right);
+    tab_to("minus");
+    press(Key::Enter);
+    EXPECT_EQ(row(), tokens("42-71"));
+    EXPECT_EQ(focused().name, "minus");
+    press(Key::Enter);
+    EXPECT_EQ(row(), tokens("42--71"));
+    EXPECT_EQ(focused().role, NodeRole::Text);
+    const std::size_t saves = host->saves.size();
+    for (int i = 0; i < 4; ++i) press(Key::Enter);
+    EXPECT_EQ(row(), tokens("42--71"));
+    EXPECT_EQ(host->saves.size(), saves);
+}
+
 TEST_F(KeysTest, BackspaceAndDeleteTakeOutOperatorsButNeverDigits) {
     start();
     press(Key::Right);

@@ -142,5 +142,47 @@ TEST(NodesTest, TheRowHasABoxForEachCharacter) {
     }
 }
 
+// A reader reading the character at the caret hears one sign for a word that stands for one: an
+// operator before the caret, and past the last block the equals sign rather than a space.
+TEST(NodesTest, TheCaretBeforeAnOperatorOrPastTheRowStandsOnASign) {
+    GameState state = game_with_history(0, WALL);
+    Puzzle p;
+    p.digits = {4, 2, 7, 1};
+    p.target = 35;
+    p.ops = default_ops();
+    state.start_puzzle(p, WALL);
+    state.row = {{1, Token::digit(4)}, {2, Token::digit(2)}, {3, Token::op(Op::Sub)},
+                 {4, Token::digit(7)}, {5, Token::op(Op::Mul)}, {6, Token::digit(1)}};
+    const Row tokens = state.row_tokens();
+    const std::vector<Node> nodes = board_nodes(state, layout_for(state));
+    const auto row = std::find_if(nodes.begin(), nodes.end(),
+                                  [](const Node& n) { return n.role == NodeRole::Text; });
+    ASSERT_NE(row, nodes.end());
+    ASSERT_EQ(row->name, "4 2 minus 7 times 1 equals 35");
+    const auto sign_at = [&](std::size_t character) -> std::string {
+        for (const Node::Sign& s : row->signs) {
+            if (s.start <= character && character < s.end) return s.sign;
+        }
+        return "none";
+    };
+    struct Case {
+        std::size_t gap;
+        std::string sign;
+    };
+    for (const Case& c : {Case{0, "none"}, Case{2, "\u2212"}, Case{3, "none"},
+                          Case{4, "\u00D7"}, Case{6, "="}}) {
+        SCOPED_TRACE(c.gap);
+        const std::size_t at = caret_character(tokens, c.gap);
+        EXPECT_EQ(sign_at(at), c.sign);
+        if (c.sign == "none") continue;
+        // The sign stands for its whole word.
+        const auto s = std::find_if(row->signs.begin(), row->signs.end(),
+                                    [&](const Node::Sign& s) { return s.start == at; });
+        ASSERT_NE(s, row->signs.end());
+    }
+    EXPECT_EQ(sign_at(caret_character(tokens, 2) + 4), "\u2212") << "the last letter of minus";
+    EXPECT_EQ(sign_at(caret_character(tokens, 2) + 5), "none") << "the space after it";
+}
+
 }  // namespace
 }  // namespace tallyrow

@@ -111,10 +111,16 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const float x = left + static_cast<float>(i) * (N + G);
         if (i > 0) sentence.space(Rect{x - G, layout.row_y, G, N});
+        const std::size_t start = sentence.length();
         sentence.word(row_in_words(std::span(tokens).subspan(i, 1)), block(x, layout.row_y));
+        // The caret before an operator hears its name, not the first letter of its word.
+        if (tokens[i].is_op()) sentence.sign(start, operator_sign(tokens[i].as_op()));
     }
+    // The caret after the last block stands on the space before the sign: it hears the sign.
+    const std::size_t end_gap = sentence.length();
     sentence.space(Rect{sign.x - G, sign.y, G, N});
     sentence.word(tr("equals"), block(sign.x, sign.y));
+    sentence.sign(end_gap, "=");
     const std::string target = std::to_string(state.puzzle.target);
     for (std::size_t k = 0; k < target.size(); ++k) {
         const Rect box = block(sign.x + static_cast<float>(k + 1) * (N + G), sign.y);
@@ -134,7 +140,10 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
 std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool card_button) {
     NodeList list;
     const float N = layout.block, G = layout.gap, T = layout.text_unit, W = layout.width;
-    open_screen(list, layout, "board");
+    // A screen reader says the board's name when the focus comes to it from a panel.
+    open_screen(list, layout, "board",
+                // TRANSLATORS: the play area with the row and the tray, as a screen reader names it
+                std::string(tr("Board")));
 
     // Each status text with the box it is drawn in.
     std::vector<Element> drawn;
@@ -195,8 +204,10 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
         }
         sentence.words(solved, row_rect);
     }
+    const std::size_t row_index = list.size();
     Node& row = list.control(NodeRole::Text, std::move(sentence.text_), row_rect, control::Board{});
     row.character_boxes = std::move(sentence.boxes_);
+    row.signs = std::move(sentence.signs_);
     // A tap on a board being played does nothing; once solved it moves on, as Enter does.
     row.pressable = state.phase == Phase::Solved;
     list.next_group();
@@ -226,7 +237,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
         if (!info_line.empty()) info_line += ", ";
         info_line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});
     }
-    if (!info_line.empty()) list.text("line", std::move(info_line), info);
+    if (!info_line.empty()) list.text("line", std::move(info_line), info).label_for = row_index;
     if (state.show_total && !state.row.empty()) {
         if (const std::optional<Ratio> value = evaluate(state.row_tokens())) {
             const float left = row_left(state, layout);
@@ -234,7 +245,8 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
             const float size = 0.85f * T, w = 6 * size, h = 1.2f * size;
             list.text(
                 "total", fill(tr("running total {1}"), {value_in_words(*value)}),
-                Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h});
+                Rect{(left + row_right - w) / 2, (layout.tray_y + N + layout.row_y - h) / 2, w, h})
+                .controlled_by = row_index;
         }
     }
     return list.take();
