@@ -135,10 +135,10 @@ struct ResultCard {
 
 }  // namespace control
 
-using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
-                             control::MenuItem, control::HistoryTab, control::HistoryListItem,
-                             control::ClearDialog, control::SettingsPlace, control::Board,
-                             control::CalendarDay, control::CalendarStep, control::ResultCard,
-                             control::ThemeOption>;
+using Control =
+    std::variant<control::Nothing, control::HeaderButton, control::MenuMain, control::MenuItem,
+                 control::HistoryTab, control::HistoryListItem, control::ClearDialog,
+                 control::SettingsPlace, control::Board, control::CalendarDay,
+                 control::CalendarStep, control::ResultCard, control::ThemeOption>;
 
 }  // namespace tallyrow

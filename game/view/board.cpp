@@ -326,9 +326,9 @@ Rect solved_date_box(const Layout& lay) {
 std::string daily_ends_text(uint32_t minutes) {
     // TRANSLATORS: shown under today's daily puzzle in the last hour of its day (UTC); {1} is
     // the number of minutes left.
-    return fill(tr_plural("Today's puzzle ends in {1} min", "Today's puzzle ends in {1} min",
-                          minutes),
-                {std::to_string(minutes)});
+    return fill(
+        tr_plural("Today's puzzle ends in {1} min", "Today's puzzle ends in {1} min", minutes),
+        {std::to_string(minutes)});
 }
 
 namespace {
@@ -356,7 +356,9 @@ std::vector<LabelRun> information_runs(const BoardScene& scene) {
     const GameState& state = scene.state;
     std::vector<LabelRun> runs;
     if (state.daily_of) runs.push_back(LabelRun::of_icon(DAILY_ICON));
-    if (scene.ends_in_minutes) runs.push_back(LabelRun::of_text(daily_ends_text(*scene.ends_in_minutes)));
+    if (scene.ends_in_minutes) {
+        runs.push_back(LabelRun::of_text(daily_ends_text(*scene.ends_in_minutes)));
+    }
     if (const std::optional<std::string> day = past_daily_text(state)) {
         runs.push_back(LabelRun::of_text(*day));
     }

@@ -83,7 +83,7 @@ float panel_wheel_line(const Layout& layout);
 // The nodes of each screen, in reading order, from the geometry its drawing uses.
 // What the board shows that depends on the clock.
 struct BoardOffers {
-    bool card_button = false;  // the solved board of today's daily puzzle offers its result card
+    bool card_button = false;   // the solved board of today's daily puzzle offers its result card
     bool today_button = false;  // a solved detour offers today's daily puzzle
     std::optional<uint32_t> ends_in_minutes;  // today's daily puzzle ends within the hour
 };

@@ -273,14 +273,14 @@ TEST(TodayOffered, AfterADetourIsSolvedWhileTodaysPuzzleWaits) {
         bool today_solved_before;
         bool offered;
     } cases[] = {
-        {Detour::Generated, false, false},  {Detour::PastDay, false, true},
-        {Detour::Link, false, true},        {Detour::History, false, true},
+        {Detour::Generated, false, false},   {Detour::PastDay, false, true},
+        {Detour::Link, false, true},         {Detour::History, false, true},
         {Detour::TodayItself, false, false}, {Detour::PastDay, true, false},
         {Detour::Link, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.detour) << " "
-                                        << c.today_solved_before);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.detour) << " " << c.today_solved_before);
         ManualClock clock(T0);
         GameState s = game_on(p1234(), clock);
         s.daily_day = TODAY;

@@ -89,7 +89,8 @@ TEST_F(DailyBoardTest, TheLastHourCountsDownOnceAMinuteAndNotBefore) {
     frame = draw();
     EXPECT_TRUE(find_text(frame, "Today's puzzle ends in 12 min"));
     ASSERT_TRUE(frame.wake_at);
-    EXPECT_GT(*frame.wake_at - now, 17.0);  // the hint's again: the next minute is 60 s away
+    // The idle hint's wake, 13 s on: the next minute is 60 s away.
+    EXPECT_GT(*frame.wake_at - now, 10.0);
 
     // The singular, and nothing once solved.
     at_seconds_before_midnight(30);

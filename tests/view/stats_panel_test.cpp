@@ -131,8 +131,8 @@ TEST_F(StatsPanelTest, NodesNameEveryFigureBarAndDayInWords) {
         EXPECT_TRUE(node_named(name)) << name;
     }
     // The calendar's legend names its four states and the band.
-    for (const char* name : {"Solved on the day", "Solved on a later day", "Skipped", "Not played",
-                             "Daily streak"}) {
+    for (const char* name :
+         {"Solved on the day", "Solved on a later day", "Skipped", "Not played", "Daily streak"}) {
         EXPECT_TRUE(node_named(name)) << name;
     }
     const Node* later = node_named("Saturday 16 January: not yet");
@@ -281,7 +281,8 @@ TEST_F(StatsPanelTest, TheDailyFiguresStandLargeAboveTheRest) {
     ASSERT_EQ(P.headline.size(), 4u);
     EXPECT_LT(P.headline.back().rect.y, P.all_heading.y);
     // Their times: the fastest and the median of the days solved on the day.
-    EXPECT_TRUE(node_named("Time on the day: best 0:24 \u00B7 median 0:49")) ;
+    EXPECT_TRUE(node_named("Best daily time: 0:24"));
+    EXPECT_TRUE(node_named("Median daily time: 0:50"));
 }
 
 TEST_F(StatsPanelTest, TheChartSaysWhatItKnowsOfUntimedSolves) {

@@ -254,9 +254,9 @@ void draw_dialog(ScreenFrame& f) {
     f.out.emplace_back(std::move(note));
     y += T;
     const std::string loss(tr(CLEAR_DIALOG_LOSS));
-    TextElement lost = text_at(Rect{0, y, W, T}, loss,
-                               size_to_fit(f.measure, loss, 0.8f * T, 500, 0.94f * W), 500,
-                               faded_ink(theme), HAlign::Center);
+    TextElement lost =
+        text_at(Rect{0, y, W, T}, loss, size_to_fit(f.measure, loss, 0.8f * T, 500, 0.94f * W), 500,
+                faded_ink(theme), HAlign::Center);
     lost.line_height = T;
     f.out.emplace_back(std::move(lost));
 

@@ -60,12 +60,13 @@ std::vector<HeadlineFigure> headline_figures(const Figures& f) {
 
 std::vector<FigureLine> daily_lines(const Figures& f) {
     std::vector<FigureLine> lines;
-    if (f.daily.best && f.daily.median) {
-        lines.push_back(FigureLine{
-            std::string(tr("Time on the day")),
-            fill(tr("best {1} \u00B7 median {2}"),
-                 {time_text(*f.daily.best), time_text(*f.daily.median)}),
-            {}});
+    if (f.daily.best) {
+        lines.push_back(
+            FigureLine{std::string(tr("Best daily time")), time_text(*f.daily.best), {}});
+    }
+    if (f.daily.median) {
+        lines.push_back(
+            FigureLine{std::string(tr("Median daily time")), time_text(*f.daily.median), {}});
     }
     return lines;
 }
@@ -221,13 +222,13 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
     float x = left_of(0);
     float y = P.panel.top + 0.2f * T;
 
-    // The daily puzzles: four figures drawn large, in one row where they fit, else two by two,
-    // and their times under them.
+    // The daily puzzles: four figures drawn large, two by two (a row of four leaves a longer
+    // name too little room), and their times under them.
     const float line = 1.6f * T;
     P.daily_heading = Rect{x, y, w, line};
     y += line;
     P.headline = headline_figures(figures);
-    const std::size_t across = w >= 22 * T ? P.headline.size() : 2;
+    const std::size_t across = 2;
     const float tile_w = w / static_cast<float>(across), tile_h = 3.1f * T;
     for (std::size_t i = 0; i < P.headline.size(); ++i) {
         HeadlineFigure& h = P.headline[i];
@@ -313,7 +314,7 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
     // The legend under the grid: in two columns where the names fit, else one.
     y += 0.4f * T;
     P.legend = legend_entries();
-    const std::size_t legend_across = grid_w >= 22 * T ? 2 : 1;
+    const std::size_t legend_across = grid_w >= 26 * T ? 2 : 1;
     const float entry_w = grid_w / static_cast<float>(legend_across), entry_h = 1.5f * T;
     const float sample = std::min(1.0f * T, 0.7f * entry_h);
     for (std::size_t i = 0; i < P.legend.size(); ++i) {
@@ -498,8 +499,12 @@ void draw_legend(ScreenFrame& f, const StatsPlaces& P) {
             case LegendMark::Band: {
                 const Rect second{m.x + m.w - unit, m.y, unit, unit};
                 const float h = 0.5f * unit, x = first.x + 0.9f * unit;
-                f.out.emplace_back(BoxElement{Rect{x, m.y + (unit - h) / 2, second.x + 0.1f * unit - x, h},
-                                              theme.solved, 0, 0, {}});
+                f.out.emplace_back(
+                    BoxElement{Rect{x, m.y + (unit - h) / 2, second.x + 0.1f * unit - x, h},
+                               theme.solved,
+                               0,
+                               0,
+                               {}});
                 f.out.emplace_back(BoxElement{first, theme.solved, radius, 0, {}});
                 f.out.emplace_back(BoxElement{second, theme.solved, radius, 0, {}});
                 break;
