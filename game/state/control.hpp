@@ -118,8 +118,16 @@ struct CalendarStep {
     friend bool operator==(const CalendarStep&, const CalendarStep&) = default;
 };
 
-// The result card's buttons, and the solved board's button that opens it again.
-enum class CardButton : uint8_t { Open = 0, Close = 1, Share = 2, Next = 3, Statistics = 4 };
+// The result card's buttons, the solved board's button that opens it again, and the solved
+// board's way back to today's daily puzzle after a detour.
+enum class CardButton : uint8_t {
+    Open = 0,
+    Close = 1,
+    Share = 2,
+    Next = 3,
+    Statistics = 4,
+    Today = 5
+};
 struct ResultCard {
     CardButton button = CardButton::Open;
     friend bool operator==(const ResultCard&, const ResultCard&) = default;
@@ -127,10 +135,10 @@ struct ResultCard {
 
 }  // namespace control
 
-using Control = std::variant<control::Nothing, control::HeaderButton, control::MenuMain,
-                             control::MenuItem, control::HistoryTab, control::HistoryListItem,
-                             control::ClearDialog, control::SettingsPlace, control::Board,
-                             control::CalendarDay, control::CalendarStep, control::ResultCard,
-                             control::ThemeOption>;
+using Control =
+    std::variant<control::Nothing, control::HeaderButton, control::MenuMain, control::MenuItem,
+                 control::HistoryTab, control::HistoryListItem, control::ClearDialog,
+                 control::SettingsPlace, control::Board, control::CalendarDay,
+                 control::CalendarStep, control::ResultCard, control::ThemeOption>;
 
 }  // namespace tallyrow

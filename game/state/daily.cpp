@@ -19,6 +19,7 @@ bool GameState::roll_over_day(const Clock& clock) {
     if (solved_already) return false;
     load_puzzle(daily, std::nullopt, clock);
     daily_of = today;
+    detour = false;
     close_overlays();
     return true;
 }
@@ -28,6 +29,7 @@ Outcome GameState::play_today(const Clock& clock) {
     daily_day = today;
     load_puzzle(daily_puzzle(today), std::nullopt, clock);
     daily_of = today;
+    detour = false;
     close_overlays();
     return Outcome::PuzzleChanged;
 }
@@ -78,6 +80,27 @@ Outcome GameState::open_result_card(const Clock& clock) {
     close_overlays();
     open_overlay(Overlay::ResultCard);
     return Outcome::Redraw;
+}
+
+bool GameState::todays_daily_solved(const Clock& clock) const {
+    const uint64_t today = day_number(clock);
+    if (phase == Phase::Solved && daily_of == today) return true;
+    const auto solved = [](const Entry& e) { return !e.is_skipped(); };
+    if (std::any_of(history.begin(), history.end(),
+                    [&](const Entry& e) { return solved(e) && e.daily == today; })) {
+        return true;
+    }
+    // Also solved as an ordinary puzzle: the same digits and target, as the day rollover sees it.
+    const Puzzle daily = daily_puzzle(today);
+    return std::any_of(history.begin(), history.end(),
+                       [&](const Entry& e) { return solved(e) && puzzles_match(e.puzzle, daily); });
+}
+
+bool GameState::today_offered(const Clock& clock) const {
+    if (phase != Phase::Solved || daily_of == day_number(clock)) return false;
+    // A past day is a detour even after a restart forgot how the board came to it.
+    if (!detour && !daily_of) return false;
+    return !todays_daily_solved(clock);
 }
 
 std::vector<std::size_t> GameState::this_weeks_dailies(const Clock& clock) const {

@@ -79,6 +79,7 @@ Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
         start_puzzle(std::move(entry.puzzle), clock);
         resume_from(entry);
     }
+    detour = true;
     return Outcome::PuzzleChanged;
 }
 

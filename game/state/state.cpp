@@ -124,6 +124,7 @@ void GameState::start_puzzle(Puzzle p, const Clock& clock) {
     taken.reset();
     challenge.reset();
     daily_of.reset();
+    detour = false;
     rebuild_tray();
 }
 
@@ -289,6 +290,8 @@ void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const C
             if (filed) resume_from(*filed);
         }
         challenge = link_time;
+        // Today's daily puzzle clears this again where it is the one loaded.
+        detour = true;
     } else if (link_time) {
         challenge = link_time;
     }

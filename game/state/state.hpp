@@ -114,6 +114,10 @@ struct GameState {
     bool show_total = false;
     uint8_t history_filter = FILTER_ALL;
     uint32_t calendar_month = 0;  // the month the statistics panel's calendar shows
+    // The puzzle on the board was come to from elsewhere (a past day, a link, the history), not
+    // generated or offered as today's. Kept in memory only: it decides whether the solved board
+    // offers the way back to today's daily puzzle.
+    bool detour = false;
 
     // ---- Construction and small queries ----
 
@@ -205,6 +209,11 @@ struct GameState {
     bool result_card_available(const Clock& clock) const;
     // Opens the result card over the solved board; ignored when there is no result to show.
     Outcome open_result_card(const Clock& clock);
+    // Today's daily puzzle has been solved, on the board or before, in whatever way.
+    bool todays_daily_solved(const Clock& clock) const;
+    // A detour (a past day, a link, a history puzzle) is solved on the board while today's daily
+    // puzzle waits unsolved: the board offers it in one press.
+    bool today_offered(const Clock& clock) const;
 
     // ---- History ----
 

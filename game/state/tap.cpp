@@ -191,8 +191,11 @@ Outcome GameState::tap_board(const Control& c, const Clock& clock) {
     }
     if (is_header(c, Header::Share)) return share_current();
     if (const auto* card = as<control::ResultCard>(c)) {
-        return card->button == control::CardButton::Open ? open_result_card(clock)
-                                                         : Outcome::Ignored;
+        if (card->button == control::CardButton::Open) return open_result_card(clock);
+        if (card->button == control::CardButton::Today && today_offered(clock)) {
+            return play_today(clock);
+        }
+        return Outcome::Ignored;
     }
     if (phase == Phase::Solved) return next_puzzle(clock);
     if (is_header(c, Header::Primary)) return skip_puzzle(clock);

@@ -10,6 +10,7 @@
 #include "game/view/frame_clock.hpp"
 #include "game/view/label.hpp"
 #include "game/view/shapes.hpp"
+#include "game/view/text.hpp"
 
 namespace tallyrow {
 
@@ -316,6 +317,20 @@ std::unordered_map<uint64_t, float> hint_lifts(const GameState& state, double id
 
 // ---- The board ----
 
+Rect solved_date_box(const Layout& lay) {
+    const float N = lay.block, G = lay.gap, T = lay.text_unit, W = lay.width;
+    const float info_y = std::max(lay.row_y + 1.3f * N + 0.5f * G, lay.tail_y + N + 2 * G);
+    return Rect{0.05f * W, info_y + 1.5f * T, 0.9f * W, 1.2f * T};
+}
+
+std::string daily_ends_text(uint32_t minutes) {
+    // TRANSLATORS: shown under today's daily puzzle in the last hour of its day (UTC); {1} is
+    // the number of minutes left.
+    return fill(
+        tr_plural("Today's puzzle ends in {1} min", "Today's puzzle ends in {1} min", minutes),
+        {std::to_string(minutes)});
+}
+
 namespace {
 
 void draw_take_out_zone(std::vector<Element>& out, const BoardScene& scene) {
@@ -337,9 +352,13 @@ void draw_take_out_zone(std::vector<Element>& out, const BoardScene& scene) {
 }
 
 // The line under the row while playing: the daily badge, its day when past, the time to beat.
-std::vector<LabelRun> information_runs(const GameState& state) {
+std::vector<LabelRun> information_runs(const BoardScene& scene) {
+    const GameState& state = scene.state;
     std::vector<LabelRun> runs;
     if (state.daily_of) runs.push_back(LabelRun::of_icon(DAILY_ICON));
+    if (scene.ends_in_minutes) {
+        runs.push_back(LabelRun::of_text(daily_ends_text(*scene.ends_in_minutes)));
+    }
     if (const std::optional<std::string> day = past_daily_text(state)) {
         runs.push_back(LabelRun::of_text(*day));
     }
@@ -382,9 +401,14 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
                    LabelStyle{F, 700, theme.solved, 1}, scene.measure);
         const LabelRun arrow[] = {LabelRun::of_icon(ARROW_ICON)};
         draw_label(out, info, arrow, secondary, scene.measure);
+        // A past day's puzzle keeps saying which day it was, under the arrow.
+        if (const std::optional<std::string> day = past_daily_text(state)) {
+            const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON), LabelRun::of_text(*day)};
+            draw_label(out, solved_date_box(lay), date, secondary, scene.measure);
+        }
         return;
     }
-    const std::vector<LabelRun> runs = information_runs(state);
+    const std::vector<LabelRun> runs = information_runs(scene);
     draw_label(out, info, runs, secondary, scene.measure);
 
     if (!state.show_total || state.row.empty()) return;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -95,7 +96,15 @@ struct BoardScene {
     double idle = 0;           // seconds since the last pointer press
     bool row_focused = false;  // the keyboard's focus is shown on the row
     bool still = false;        // motion reduced: the hint raises its blocks instead of waving them
+    // Today's daily puzzle on the board, unsolved, in the last hour of its day: the minutes left.
+    std::optional<uint32_t> ends_in_minutes = std::nullopt;
 };
+
+// Where a solved past day's puzzle says its date: under the arrow that moves on.
+Rect solved_date_box(const Layout& layout);
+
+// "Today's puzzle ends in 12 min": the information line in the last hour of the day.
+std::string daily_ends_text(uint32_t minutes);
 
 // How long the player may sit still before the hint waves at them.
 double hint_threshold(const GameState& state);

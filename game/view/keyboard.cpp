@@ -178,6 +178,11 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 if (!state_.result_card_available(wall_)) return false;
                 tap(control::ResultCard{control::CardButton::Open}, now);
                 return true;
+            case U'd':
+                // Back to today's daily puzzle from a solved detour.
+                if (!state_.today_offered(wall_)) return false;
+                tap(control::ResultCard{control::CardButton::Today}, now);
+                return true;
             case U't':
                 open_from_board(control::MenuChoice::Statistics, now);
                 return true;

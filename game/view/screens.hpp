@@ -81,9 +81,15 @@ float stats_max_scroll(const GameState& state, const Layout& layout, const Clock
 float panel_wheel_line(const Layout& layout);
 
 // The nodes of each screen, in reading order, from the geometry its drawing uses.
-// `card_button`: the solved board of today's daily puzzle offers its result card again.
+// What the board shows that depends on the clock.
+struct BoardOffers {
+    bool card_button = false;   // the solved board of today's daily puzzle offers its result card
+    bool today_button = false;  // a solved detour offers today's daily puzzle
+    std::optional<uint32_t> ends_in_minutes;  // today's daily puzzle ends within the hour
+};
+BoardOffers board_offers(const GameState& state, const Clock& wall);
 std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
-                              bool card_button = false);
+                              const BoardOffers& offers = {});
 std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
 std::vector<Node> help_nodes(const Layout& layout);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,

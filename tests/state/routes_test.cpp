@@ -259,3 +259,73 @@ TEST(PastDailyDay, KeptThroughSolvingAndReopening) {
 
 }  // namespace
 }  // namespace tallyrow::test
+
+// ---- The way back to today's puzzle ----
+
+namespace tallyrow::test {
+namespace {
+
+enum class Detour { Generated, PastDay, Link, History, TodayItself };
+
+TEST(TodayOffered, AfterADetourIsSolvedWhileTodaysPuzzleWaits) {
+    const struct {
+        Detour detour;
+        bool today_solved_before;
+        bool offered;
+    } cases[] = {
+        {Detour::Generated, false, false},   {Detour::PastDay, false, true},
+        {Detour::Link, false, true},         {Detour::History, false, true},
+        {Detour::TodayItself, false, false}, {Detour::PastDay, true, false},
+        {Detour::Link, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.detour) << " " << c.today_solved_before);
+        ManualClock clock(T0);
+        GameState s = game_on(p1234(), clock);
+        s.daily_day = TODAY;
+        // Solved as an ordinary puzzle, it is today's all the same.
+        if (c.today_solved_before) s.history.push_back(solved_entry(daily_puzzle(TODAY), 1));
+        switch (c.detour) {
+            case Detour::Generated:
+                break;
+            case Detour::PastDay:
+                calendar(s, PAST, clock);
+                break;
+            case Detour::Link:
+                s.load_puzzle(p427(), 30, clock);
+                break;
+            case Detour::History:
+                s.history.push_back(skipped_entry(p21()));
+                s.open_entry(s.history.size() - 1, clock);
+                break;
+            case Detour::TodayItself:
+                calendar(s, TODAY, clock);
+                break;
+        }
+        EXPECT_FALSE(s.today_offered(clock));  // not before the solve
+        act(s, Left::Solved, clock);
+        ASSERT_EQ(s.phase, Phase::Solved);
+        EXPECT_EQ(s.today_offered(clock), c.offered);
+        if (!c.offered) continue;
+        // One press: today's daily puzzle, counted as today's when solved.
+        EXPECT_EQ(s.tap(control::ResultCard{control::CardButton::Today}, clock),
+                  Outcome::PuzzleChanged);
+        EXPECT_EQ(s.daily_of, TODAY);
+        EXPECT_TRUE(puzzles_match(s.puzzle, daily_puzzle(TODAY)));
+        EXPECT_EQ(s.phase, Phase::Playing);
+        EXPECT_FALSE(s.today_offered(clock));
+    }
+}
+
+TEST(TodayOffered, TheButtonDoesNothingWhereItIsNotOffered) {
+    ManualClock clock(T0);
+    GameState s = game_on(p1234(), clock);
+    act(s, Left::Solved, clock);
+    const GameState before = s;
+    EXPECT_EQ(s.tap(control::ResultCard{control::CardButton::Today}, clock), Outcome::Ignored);
+    EXPECT_EQ(s, before);
+}
+
+}  // namespace
+}  // namespace tallyrow::test

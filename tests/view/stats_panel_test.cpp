@@ -121,12 +121,18 @@ TEST_F(StatsPanelTest, NodesNameEveryFigureBarAndDayInWords) {
     draw();
     for (const char* name :
          {"Solved: 3", "Finished puzzles in the history: 5", "Solved of those: 60%",
-          "Daily streak: 2", "4 digits: best 0:24 \u00B7 median 0:40",
+          "Daily puzzles", "Played: 5", "Solved: 40%", "Current streak: 2", "Best streak: 2",
+          "All puzzles", "4 digits: best 0:24 \u00B7 median 0:40",
           "Wednesday 13 January: solved on the day in 0:24, in the daily streak",
           "Tuesday 5 January: solved on a later day in 0:40", "Wednesday 6 January: skipped",
           "Sunday 3 January: not played", "Friday 15 January: not played, today",
           "Solve times: 0:20\u20130:30: 1 solve; 0:30\u20130:45: 1 solve; "
           "0:45\u20131:00: 0 solves; 1:00\u20131:30: 1 solve, the latest"}) {
+        EXPECT_TRUE(node_named(name)) << name;
+    }
+    // The calendar's legend names its four states and the band.
+    for (const char* name :
+         {"Solved on the day", "Solved on a later day", "Skipped", "Not played", "Daily streak"}) {
         EXPECT_TRUE(node_named(name)) << name;
     }
     const Node* later = node_named("Saturday 16 January: not yet");
@@ -228,12 +234,16 @@ TEST_F(StatsPanelTest, DayStatesDifferInShapeAndMarksKeepTheirContrast) {
         EXPECT_EQ(shape(JAN_1 + 4), (std::array<int, 3>{0, 1, 0}));   // solved later
         EXPECT_EQ(shape(JAN_1 + 5), (std::array<int, 3>{0, 0, 1}));   // skipped
         EXPECT_EQ(shape(JAN_1 + 2), (std::array<int, 3>{0, 0, 0}));   // not played
-        // The streak's two days, the 13th and the 14th, are joined by one bridge.
+        // The streak's two days, the 13th and the 14th, are joined by one bridge (the legend
+        // under the grid has its own sample of the band).
         const float mark = P.days[0].mark.h;
+        ASSERT_FALSE(P.legend.empty());
+        const float legend_top = P.legend.front().rect.y;
         EXPECT_EQ(std::count_if(frame.elements.begin(), frame.elements.end(),
                                 [&](const Element& e) {
                                     const auto* b = std::get_if<BoxElement>(&e);
-                                    return b && b->fill == theme.solved && b->rect.h < mark;
+                                    return b && b->fill == theme.solved && b->rect.h < mark &&
+                                           b->rect.y < legend_top;
                                 }),
                   1);
 
@@ -254,6 +264,59 @@ TEST_F(StatsPanelTest, DayStatesDifferInShapeAndMarksKeepTheirContrast) {
             ++marks;
         }
         EXPECT_GT(marks, 5);
+    }
+}
+
+TEST_F(StatsPanelTest, TheDailyFiguresStandLargeAboveTheRest) {
+    start_with_history();
+    open_panel();
+    const Frame frame = draw();
+    const TextElement* played = find_text(frame, "5");
+    const TextElement* share = find_text(frame, "40%");
+    const TextElement* solved_ever = find_text(frame, "3");
+    ASSERT_TRUE(played && share && solved_ever);
+    EXPECT_GT(played->size, 1.5f * solved_ever->size);
+    EXPECT_GT(share->size, 1.5f * solved_ever->size);
+    const StatsPlaces P = places();
+    ASSERT_EQ(P.headline.size(), 4u);
+    EXPECT_LT(P.headline.back().rect.y, P.all_heading.y);
+    // Their times: the fastest and the median of the days solved on the day.
+    EXPECT_TRUE(node_named("Best daily time: 0:24"));
+    EXPECT_TRUE(node_named("Median daily time: 0:50"));
+}
+
+TEST_F(StatsPanelTest, TheChartSaysWhatItKnowsOfUntimedSolves) {
+    GameState s = GameState::fresh(Rng(11), wall);
+    Entry quick = daily_entry(JAN_1 + 3, true, (JAN_1 + 3) * DAY + 50);
+    s.history = {quick, quick};
+    start(s);
+    open_panel();
+    draw();
+    EXPECT_TRUE(node_named("Your 2 solves have no time to show."));
+    EXPECT_FALSE(node_named("Solve a puzzle and your times will show here."));
+
+    // A timed solve, then an untimed one: the marked bar is the latest timed solve.
+    s.history = {daily_entry(JAN_1 + 4, true, (JAN_1 + 4) * DAY + 50, 24.0f), quick};
+    start(s);
+    open_panel();
+    draw();
+    EXPECT_TRUE(node_named("Solve times: 0:20\u20130:30: 1 solve, the latest timed solve"));
+}
+
+TEST_F(StatsPanelTest, TheLatestBarStandsApartInEveryPalette) {
+    const std::vector<TimeRange> chart = {{0, 10, 2, false}, {10, 20, 3, true}};
+    for (const Theme& theme : THEMES) {
+        SCOPED_TRACE(theme.name);
+        const std::vector<PlacedBar> bars = place_chart_bars(chart, 0, 0, 300, 14, 21);
+        std::vector<Element> out;
+        draw_chart_bars(out, bars, 14, theme, measure);
+        bool ring = false;
+        for (const Element& e : out) {
+            const auto* b = std::get_if<BoxElement>(&e);
+            ring = ring || (b && b->border_width > 0 && b->border == theme.accent &&
+                            b->rect.x < bars[1].bar.x && b->rect.y < bars[1].bar.y);
+        }
+        EXPECT_TRUE(ring || contrast(theme.accent.rgb, theme.ink.rgb) >= 3.0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/screen.hpp"
+#include "game/view/shapes.hpp"
 #include "game/view/text.hpp"
 #include "game/view/view.hpp"
 
@@ -20,19 +21,31 @@ class BoardScreen final : public Screen {
   public:
     void draw(ScreenFrame& f) const override {
         draw_board_header(f.out, f.state, f.layout, f.theme);
-        // Where the skip button stands while playing: today's result, to see it again.
-        if (f.state.result_card_available(f.wall)) {
-            draw_stats_button(f.out, f.layout.header_button(Header::Primary), f.theme);
+        const BoardOffers offers = board_offers(f.state, f.wall);
+        // Where the skip button stands while playing: today's result, to see it again, or the
+        // way back to today's puzzle after a detour.
+        if (offers.card_button) draw_stats_button(f.out, f.layout.header_button(Header::Primary), f.theme);
+        if (offers.today_button) {
+            draw_icon_button(f.out, f.layout.header_button(Header::Primary), DAILY_ICON, f.theme);
         }
         draw_status_texts(f.out, f.state, f.layout, f.theme);
         BoardScene scene{f.state, f.layout, f.theme, f.measure, f.factor, f.idle};
         scene.row_focused = f.row_focused;
         scene.still = f.still;
+        scene.ends_in_minutes = offers.ends_in_minutes;
+        if (offers.ends_in_minutes) {
+            // Wake when the minutes shown go down by one; outside the last hour nothing wakes.
+            const double left = seconds_to_next_day(f.wall);
+            const double to_next = left - 60.0 * static_cast<double>(*offers.ends_in_minutes - 1);
+            f.wake.schedule_wake(std::max(to_next, 0.0) + 0.01);
+        }
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
     Control control_at(Point p, const ScreenQuery& q) const override {
-        if (q.state.result_card_available(q.wall) && q.layout.header_button(Header::Primary).contains(p)) {
-            return control::ResultCard{control::CardButton::Open};
+        const BoardOffers offers = board_offers(q.state, q.wall);
+        if ((offers.card_button || offers.today_button) && q.layout.header_button(Header::Primary).contains(p)) {
+            return control::ResultCard{offers.card_button ? control::CardButton::Open
+                                                          : control::CardButton::Today};
         }
         if (const auto button = board_header_button_at(p, q.state, q.layout)) {
             return control::HeaderButton{static_cast<Header>(*button)};
@@ -40,7 +53,7 @@ class BoardScreen final : public Screen {
         return control::Board{hit_block(p, q.state, q.layout)};
     }
     std::vector<Node> nodes(const ScreenQuery& q) const override {
-        return board_nodes(q.state, q.layout, q.state.result_card_available(q.wall));
+        return board_nodes(q.state, q.layout, board_offers(q.state, q.wall));
     }
     bool first_focus(const Node& node, const ScreenQuery&) const override {
         return node.role == NodeRole::Text;
@@ -137,7 +150,16 @@ Sentence row_sentence(const GameState& state, const Layout& layout) {
 
 }  // namespace
 
-std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool card_button) {
+BoardOffers board_offers(const GameState& state, const Clock& wall) {
+    BoardOffers offers;
+    offers.card_button = state.result_card_available(wall);
+    offers.today_button = !offers.card_button && state.today_offered(wall);
+    offers.ends_in_minutes = state.daily_ends_in_minutes(wall);
+    return offers;
+}
+
+std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
+                              const BoardOffers& offers) {
     NodeList list;
     const float N = layout.block, G = layout.gap, T = layout.text_unit, W = layout.width;
     // A screen reader says the board's name when the focus comes to it from a panel.
@@ -175,9 +197,14 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
                      control::HeaderButton{static_cast<Header>(i)})
             .key_binding = HEADER_KEYS[i];
     }
-    if (card_button) {
+    if (offers.card_button) {
         list.control(NodeRole::Button, std::string(tr("Today's result")), layout.header_button(Header::Primary),
                      control::ResultCard{control::CardButton::Open});
+    }
+    if (offers.today_button) {
+        list.control(NodeRole::Button, std::string(tr("Today's puzzle")), layout.header_button(Header::Primary),
+                     control::ResultCard{control::CardButton::Today})
+            .key_binding = "D";
     }
     list.next_group();
 
@@ -226,10 +253,14 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout, bool
         list.control(NodeRole::Button, std::string(tr("Next puzzle")),
                      Rect{(W - w) / 2, info.y, w, info.h}, control::Board{})
             .key_binding = "N";
+        if (const std::optional<std::string> day = past_daily_text(state)) {
+            list.text("line", fill(tr("Daily puzzle of {1}"), {*day}), solved_date_box(layout));
+        }
         return list.take();
     }
     std::string info_line;
     if (state.daily_of) info_line = tr("Daily puzzle");
+    if (offers.ends_in_minutes) info_line = daily_ends_text(*offers.ends_in_minutes);
     if (const std::optional<std::string> day = past_daily_text(state)) {
         info_line = fill(tr("Daily puzzle of {1}"), {*day});
     }

@@ -63,6 +63,9 @@ ClearDialogGeometry clear_dialog_geometry(const Layout& layout);
 // English keys: shown through tr().
 inline constexpr const char* CLEAR_DIALOG_TITLE = tr_mark("Clear your history?");
 inline constexpr const char* CLEAR_DIALOG_NOTE = tr_mark("This week's daily puzzles stay.");
+// What else goes: the calendar and the solve times are read from the history.
+inline constexpr const char* CLEAR_DIALOG_LOSS =
+    tr_mark("Older days leave the calendar and times.");
 
 // The focus ring of an entry row's controls, as its outer box: around the share glyph for the
 // share area (the glyph stands at the area's left edge, the rest of the area is empty), and for

@@ -255,6 +255,13 @@ void draw_dialog(ScreenFrame& f) {
                                faded_ink(theme), HAlign::Center);
     note.line_height = T;
     f.out.emplace_back(std::move(note));
+    y += T;
+    const std::string loss(tr(CLEAR_DIALOG_LOSS));
+    TextElement lost =
+        text_at(Rect{0, y, W, T}, loss, size_to_fit(f.measure, loss, 0.8f * T, 500, 0.94f * W), 500,
+                faded_ink(theme), HAlign::Center);
+    lost.line_height = T;
+    f.out.emplace_back(std::move(lost));
 
     const float radius = S / 4;
     f.out.emplace_back(BoxElement{d.cancel, theme.digit_block, radius, 0, {}});
@@ -559,6 +566,8 @@ std::vector<Node> history_nodes(const GameState& state, const Layout& layout, co
                   Rect{0, d.band.y + 0.9f * T, layout.width, 1.25f * T});
         list.text("note", std::string(tr(CLEAR_DIALOG_NOTE)),
                   Rect{0, d.band.y + 2.4f * T, layout.width, T});
+        list.text("loss", std::string(tr(CLEAR_DIALOG_LOSS)),
+                  Rect{0, d.band.y + 3.4f * T, layout.width, T});
         list.next_group();
         list.control(NodeRole::Button, std::string(tr("Cancel")), d.cancel,
                      control::ClearDialog{control::DialogButton::Cancel})

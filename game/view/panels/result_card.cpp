@@ -46,6 +46,7 @@ struct CardPlaces {
     std::vector<CardLine> lines;  // the digit count's times, the daily streaks
     Rect chart_title;
     std::vector<PlacedBar> bars;
+    bool latest_untimed = false;
     Rect countdown_box;
     std::vector<CardButtonPlace> buttons;  // in reading order
 };
@@ -131,6 +132,7 @@ CardPlaces card_places(const GameState& state, const Layout& layout, const Clock
     if (!figures.chart.empty()) {
         P.chart_title = take(LINE);
         P.bars = place_chart_bars(figures.chart, x, y, cw, U, BAR * U);
+        P.latest_untimed = figures.latest_untimed;
         y += BAR * U * static_cast<float>(P.bars.size()) + GAP * U;
     }
     P.countdown_box = take(LINE);
@@ -238,7 +240,7 @@ class ResultCardScreen final : public Screen {
         }
         if (!P.bars.empty()) {
             const Rect& last = P.bars.back().row;
-            list.text("chart", chart_in_words(P.bars),
+            list.text("chart", chart_in_words(P.bars, P.latest_untimed),
                       Rect{P.chart_title.x, P.chart_title.y, P.chart_title.w,
                            last.y + last.h - P.chart_title.y});
         }

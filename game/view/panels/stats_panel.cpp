@@ -35,13 +35,54 @@ std::vector<FigureLine> figure_lines(const Figures& f) {
     }
     add(tr("Streak"), count_text(f.streak));
     add(tr("Best streak"), count_text(f.best_streak));
-    add(tr("Daily streak"), count_text(f.daily_streak));
-    add(tr("Best daily streak"), count_text(f.best_daily_streak));
     for (const DigitTimes& t : f.times) {
         add(fill(tr_plural("{1} digit", "{1} digits", t.digits), {std::to_string(t.digits)}),
             fill(tr("best {1} \u00B7 median {2}"), {time_text(t.best), time_text(t.median)}));
     }
     return lines;
+}
+
+// The daily puzzles' figures that players look for first, drawn large.
+std::vector<HeadlineFigure> headline_figures(const Figures& f) {
+    std::vector<HeadlineFigure> out;
+    const auto add = [&](std::string_view name, std::string value) {
+        out.push_back(HeadlineFigure{std::string(name), std::move(value), {}, {}, {}});
+    };
+    add(tr("Played"), count_text(f.daily.played));
+    const std::optional<uint32_t> share = f.daily.solved_percent();
+    // TRANSLATORS: the share of daily puzzles solved on their own day, as a headline figure.
+    add(tr_context("daily puzzles solved on the day", "Solved"),
+        share ? fill(tr("{1}%"), {std::to_string(*share)}) : std::string("\u2013"));
+    add(tr("Current streak"), count_text(f.daily_streak));
+    add(tr("Best streak"), count_text(f.best_daily_streak));
+    return out;
+}
+
+std::vector<FigureLine> daily_lines(const Figures& f) {
+    std::vector<FigureLine> lines;
+    if (f.daily.best) {
+        lines.push_back(
+            FigureLine{std::string(tr("Best daily time")), time_text(*f.daily.best), {}});
+    }
+    if (f.daily.median) {
+        lines.push_back(
+            FigureLine{std::string(tr("Median daily time")), time_text(*f.daily.median), {}});
+    }
+    return lines;
+}
+
+// The calendar's legend: its four states and the band of the daily streak.
+std::vector<LegendEntry> legend_entries() {
+    std::vector<LegendEntry> out;
+    const auto add = [&](LegendMark mark, std::string_view text) {
+        out.push_back(LegendEntry{mark, std::string(text), {}, {}, {}});
+    };
+    add(LegendMark::SolvedOnDay, tr("Solved on the day"));
+    add(LegendMark::SolvedLater, tr("Solved on a later day"));
+    add(LegendMark::Skipped, tr("Skipped"));
+    add(LegendMark::NotPlayed, tr("Not played"));
+    add(LegendMark::Band, tr("Daily streak"));
+    return out;
 }
 
 std::string range_label(const TimeRange& r) {
@@ -61,7 +102,22 @@ std::string stats_chart_title() {
     return std::string(tr("Solve times"));
 }
 
-std::string stats_chart_empty_text() {
+std::string stats_daily_heading() {
+    return std::string(tr("Daily puzzles"));
+}
+
+std::string stats_all_heading() {
+    return std::string(tr("All puzzles"));
+}
+
+std::string stats_chart_empty_text(std::size_t untimed) {
+    if (untimed > 0) {
+        // TRANSLATORS: the chart of solve times is empty although there are solves: each was
+        // quicker than 2 seconds or from before times were kept.
+        return fill(tr_plural("Your {1} solve has no time to show.",
+                              "Your {1} solves have no time to show.", untimed),
+                    {count_text(untimed)});
+    }
     return std::string(tr("Solve a puzzle and your times will show here."));
 }
 
@@ -101,10 +157,13 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
     return words;
 }
 
-std::string stats_bar_in_words(const PlacedBar& bar) {
+std::string stats_bar_in_words(const PlacedBar& bar, bool latest_untimed) {
     std::string words = fill(tr_plural("{1}: {2} solve", "{1}: {2} solves", bar.range.count),
                              {bar.label, count_text(bar.range.count)});
-    if (bar.range.latest) words = fill(tr("{1}, the latest"), {words});
+    if (bar.range.latest) {
+        words = latest_untimed ? fill(tr("{1}, the latest timed solve"), {words})
+                               : fill(tr("{1}, the latest"), {words});
+    }
     return words;
 }
 
@@ -133,11 +192,11 @@ std::vector<PlacedBar> place_chart_bars(const std::vector<TimeRange>& chart, flo
     return bars;
 }
 
-std::string chart_in_words(const std::vector<PlacedBar>& bars) {
+std::string chart_in_words(const std::vector<PlacedBar>& bars, bool latest_untimed) {
     std::string words;
     for (const PlacedBar& b : bars) {
         if (!words.empty()) words += "; ";
-        words += stats_bar_in_words(b);
+        words += stats_bar_in_words(b, latest_untimed);
     }
     return fill(tr("{1}: {2}"), {stats_chart_title(), words});
 }
@@ -163,9 +222,33 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
     float x = left_of(0);
     float y = P.panel.top + 0.2f * T;
 
-    // Figures.
-    P.figures = figure_lines(figures);
+    // The daily puzzles: four figures drawn large, two by two (a row of four leaves a longer
+    // name too little room), and their times under them.
     const float line = 1.6f * T;
+    P.daily_heading = Rect{x, y, w, line};
+    y += line;
+    P.headline = headline_figures(figures);
+    const std::size_t across = 2;
+    const float tile_w = w / static_cast<float>(across), tile_h = 3.1f * T;
+    for (std::size_t i = 0; i < P.headline.size(); ++i) {
+        HeadlineFigure& h = P.headline[i];
+        h.rect = Rect{x + static_cast<float>(i % across) * tile_w,
+                      y + static_cast<float>(i / across) * tile_h, tile_w, tile_h};
+        h.value_box = Rect{h.rect.x, h.rect.y, tile_w, 1.9f * T};
+        h.name_box = Rect{h.rect.x, h.rect.y + 1.9f * T, tile_w, 1.0f * T};
+    }
+    y += static_cast<float>((P.headline.size() + across - 1) / across) * tile_h + 0.2f * T;
+    P.daily_lines = daily_lines(figures);
+    for (FigureLine& f : P.daily_lines) {
+        f.rect = Rect{x, y, w, line};
+        y += line;
+    }
+    y += 0.6f * T;
+
+    // Every puzzle.
+    P.all_heading = Rect{x, y, w, line};
+    y += line;
+    P.figures = figure_lines(figures);
     for (FigureLine& f : P.figures) {
         f.rect = Rect{x, y, w, line};
         y += line;
@@ -173,6 +256,8 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
     y += 0.8f * T;
 
     // Chart.
+    P.untimed_solves = figures.untimed_solves;
+    P.latest_untimed = figures.latest_untimed;
     P.chart_title = Rect{x, y, w, 1.8f * T};
     y += 1.8f * T;
     if (figures.chart.empty()) {
@@ -225,6 +310,23 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
         rows = at / 7 + 1;
     }
     y += static_cast<float>(rows) * P.cell;
+
+    // The legend under the grid: in two columns where the names fit, else one.
+    y += 0.4f * T;
+    P.legend = legend_entries();
+    const std::size_t legend_across = grid_w >= 26 * T ? 2 : 1;
+    const float entry_w = grid_w / static_cast<float>(legend_across), entry_h = 1.5f * T;
+    const float sample = std::min(1.0f * T, 0.7f * entry_h);
+    for (std::size_t i = 0; i < P.legend.size(); ++i) {
+        LegendEntry& e = P.legend[i];
+        e.rect = Rect{grid_left + static_cast<float>(i % legend_across) * entry_w,
+                      y + static_cast<float>(i / legend_across) * entry_h, entry_w, entry_h};
+        const float sample_w = e.mark == LegendMark::Band ? 2.3f * sample : sample;
+        e.sample = Rect{e.rect.x + 0.2f * T, e.rect.y + (entry_h - sample) / 2, sample_w, sample};
+        const float text_x = e.rect.x + 0.2f * T + 2.3f * sample + 0.4f * T;
+        e.text_box = Rect{text_x, e.rect.y, std::max(e.rect.x + entry_w - text_x, 0.0f), entry_h};
+    }
+    y += static_cast<float>((P.legend.size() + legend_across - 1) / legend_across) * entry_h;
     const float bottom1 = y;
 
     P.content_height = std::max(bottom0, bottom1) + 0.6f * T - P.panel.top;
@@ -247,6 +349,14 @@ StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clo
     P.scroll =
         std::isfinite(state.history_scroll) ? std::clamp(state.history_scroll, 0.0f, limit) : 0.0f;
     const float s = P.scroll;
+    shift(P.daily_heading, s);
+    for (HeadlineFigure& h : P.headline) {
+        shift(h.rect, s);
+        shift(h.value_box, s);
+        shift(h.name_box, s);
+    }
+    for (FigureLine& f : P.daily_lines) shift(f.rect, s);
+    shift(P.all_heading, s);
     for (FigureLine& f : P.figures) shift(f.rect, s);
     shift(P.chart_title, s);
     shift(P.chart_empty, s);
@@ -263,6 +373,11 @@ StatsPlaces stats_places(const GameState& state, const Layout& layout, const Clo
     for (PlacedDay& d : P.days) {
         shift(d.cell, s);
         shift(d.mark, s);
+    }
+    for (LegendEntry& e : P.legend) {
+        shift(e.rect, s);
+        shift(e.sample, s);
+        shift(e.text_box, s);
     }
     return P;
 }
@@ -358,6 +473,65 @@ void draw_streak_band(ScreenFrame& f, const StatsPlaces& P) {
     }
 }
 
+// Each legend entry's sample is drawn as a day of that state is, without its number.
+void draw_legend(ScreenFrame& f, const StatsPlaces& P) {
+    const Theme& theme = f.theme;
+    const float T = P.text_unit;
+    for (const LegendEntry& e : P.legend) {
+        const Rect& m = e.sample;
+        const float unit = m.h, radius = 0.22f * unit, line = std::max(1.5f, 0.1f * unit);
+        const Rect first{m.x, m.y, unit, unit};
+        switch (e.mark) {
+            case LegendMark::SolvedOnDay:
+                f.out.emplace_back(BoxElement{first, theme.solved, radius, 0, {}});
+                break;
+            case LegendMark::SolvedLater:
+                f.out.emplace_back(BoxElement{first, Color{0, 0}, radius, line, theme.solved});
+                break;
+            case LegendMark::Skipped:
+                paint_stroke(f.out, {m.x + 0.12f * unit, m.y + 0.88f * unit},
+                             {m.x + 0.88f * unit, m.y + 0.12f * unit}, line, theme.ink);
+                break;
+            case LegendMark::NotPlayed:
+                f.out.emplace_back(
+                    BoxElement{first, Color{0, 0}, radius, line, Color{theme.ink.rgb, 0.3f}});
+                break;
+            case LegendMark::Band: {
+                const Rect second{m.x + m.w - unit, m.y, unit, unit};
+                const float h = 0.5f * unit, x = first.x + 0.9f * unit;
+                f.out.emplace_back(
+                    BoxElement{Rect{x, m.y + (unit - h) / 2, second.x + 0.1f * unit - x, h},
+                               theme.solved,
+                               0,
+                               0,
+                               {}});
+                f.out.emplace_back(BoxElement{first, theme.solved, radius, 0, {}});
+                f.out.emplace_back(BoxElement{second, theme.solved, radius, 0, {}});
+                break;
+            }
+        }
+        f.out.emplace_back(text_at(e.text_box, e.text,
+                                   size_to_fit(f.measure, e.text, 0.7f * T, 500, e.text_box.w), 500,
+                                   faded(theme), HAlign::Left));
+    }
+}
+
+double relative_luminance(Color c) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    int i = 0;
+    for (int shift : {16, 8, 0}) {
+        const double v = static_cast<double>((c.rgb >> shift) & 0xff) / 255.0;
+        sum += weights[i++] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double contrast(Color a, Color b) {
+    const double la = relative_luminance(a), lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
 void draw_chart_bars(std::vector<Element>& out, const std::vector<PlacedBar>& bars, float T,
@@ -368,6 +542,13 @@ void draw_chart_bars(std::vector<Element>& out, const std::vector<PlacedBar>& ba
                                  faded(theme), HAlign::Right));
         const Color fill = b.range.latest ? theme.accent : theme.ink;
         if (b.bar.w > 0) out.emplace_back(BoxElement{b.bar, fill, 0.2f * b.bar.h, 0, {}});
+        if (b.range.latest && b.bar.w > 0 && contrast(theme.accent, theme.ink) < 3) {
+            // Where the palette's accent is about as light as its ink, the colour alone does not
+            // set the latest bar apart: a ring around it does.
+            const float gap = 0.2f * b.bar.h, line = std::max(1.5f, 0.12f * b.bar.h);
+            const Rect ring{b.bar.x - gap, b.bar.y - gap, b.bar.w + 2 * gap, b.bar.h + 2 * gap};
+            out.emplace_back(BoxElement{ring, Color{0, 0}, 0.2f * ring.h, line, theme.accent});
+        }
         Rect count = b.count_box;
         if (b.range.latest) {
             // A triangle pointing at the latest solve's bar, before its count.
@@ -396,7 +577,11 @@ void draw_stats_panel(ScreenFrame& frame) {
     frame.out.emplace_back(PushClip{P.clip});
 
     const TextMeasure& measure = frame.measure;
-    for (const FigureLine& f : P.figures) {
+    const auto heading = [&](Rect box, const std::string& text) {
+        frame.out.emplace_back(text_at(box, text, size_to_fit(measure, text, 0.85f * T, 700, box.w),
+                                       700, theme.ink, HAlign::Left));
+    };
+    const auto figure_line = [&](const FigureLine& f) {
         // A name and value longer together than their line both shrink by the same share, so
         // that neither runs into the other.
         float name_size = 0.8f * T, value_size = 0.9f * T;
@@ -410,7 +595,20 @@ void draw_stats_panel(ScreenFrame& frame) {
         }
         frame.out.emplace_back(text_at(f.rect, f.name, name_size, 500, faded(theme), HAlign::Left));
         frame.out.emplace_back(text_at(f.rect, f.value, value_size, 700, theme.ink, HAlign::Right));
+    };
+    heading(P.daily_heading, stats_daily_heading());
+    for (const HeadlineFigure& h : P.headline) {
+        const float room = 0.92f * h.rect.w;
+        frame.out.emplace_back(text_at(h.value_box, h.value,
+                                       size_to_fit(measure, h.value, 1.6f * T, 700, room), 700,
+                                       theme.ink, HAlign::Center));
+        frame.out.emplace_back(text_at(h.name_box, h.name,
+                                       size_to_fit(measure, h.name, 0.75f * T, 500, room), 500,
+                                       faded(theme), HAlign::Center));
     }
+    for (const FigureLine& f : P.daily_lines) figure_line(f);
+    heading(P.all_heading, stats_all_heading());
+    for (const FigureLine& f : P.figures) figure_line(f);
 
     const std::string chart_title = stats_chart_title();
     frame.out.emplace_back(
@@ -418,7 +616,7 @@ void draw_stats_panel(ScreenFrame& frame) {
                 size_to_fit(measure, chart_title, 0.85f * T, 700, P.chart_title.w), 700, theme.ink,
                 HAlign::Left));
     if (P.bars.empty()) {
-        const std::string empty = stats_chart_empty_text();
+        const std::string empty = stats_chart_empty_text(P.untimed_solves);
         const float size = size_to_fit_wrapped(measure, empty, 0.8f * T, 500, 1.2f, P.chart_empty.w,
                                                P.chart_empty.h);
         TextElement t = text_at(P.chart_empty, empty, size, 500, faded(theme), HAlign::Left);
@@ -444,6 +642,7 @@ void draw_stats_panel(ScreenFrame& frame) {
     }
     draw_streak_band(frame, P);
     for (const PlacedDay& d : P.days) draw_day(frame, d, P.cell, P.text_unit);
+    draw_legend(frame, P);
 
     frame.out.emplace_back(PopClip{});
 }
@@ -538,18 +737,27 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
         return node;
     };
 
-    for (const FigureLine& f : P.figures) {
-        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {f.name, f.value}), f.rect));
-    }
+    const auto heading = [&](std::string id, std::string name, Rect box) {
+        clipped(list.text(std::move(id), std::move(name), box)).heading = true;
+    };
+    const auto figure = [&](const std::string& name, const std::string& value, Rect box) {
+        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {name, value}), box));
+    };
+    heading("daily heading", stats_daily_heading(), P.daily_heading);
+    for (const HeadlineFigure& h : P.headline) figure(h.name, h.value, h.rect);
+    for (const FigureLine& f : P.daily_lines) figure(f.name, f.value, f.rect);
+    list.next_group();
+    heading("all heading", stats_all_heading(), P.all_heading);
+    for (const FigureLine& f : P.figures) figure(f.name, f.value, f.rect);
     list.next_group();
     // The chart is read as one text that names every bar.
     if (P.bars.empty()) {
         clipped(list.add(NodeRole::Label, stats_chart_title(), P.chart_title));
-        clipped(list.add(NodeRole::Label, stats_chart_empty_text(), P.chart_empty));
+        clipped(list.add(NodeRole::Label, stats_chart_empty_text(P.untimed_solves), P.chart_empty));
     } else {
         const Rect& first = P.chart_title;
         const Rect& last = P.bars.back().row;
-        clipped(list.add(NodeRole::Label, chart_in_words(P.bars),
+        clipped(list.add(NodeRole::Label, chart_in_words(P.bars, P.latest_untimed),
                          Rect{first.x, first.y, first.w, last.y + last.h - first.y}));
     }
     list.next_group();
@@ -571,6 +779,8 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
                              control::CalendarDay{d.day.day}))
             .dimmed = d.day.later;
     }
+    list.next_group();
+    for (const LegendEntry& e : P.legend) clipped(list.add(NodeRole::Label, e.text, e.rect));
     return list.take();
 }
 
