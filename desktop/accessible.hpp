@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/view/node_changes.hpp"
 #include "game/view/nodes.hpp"
 
 class QAccessibleEvent;
@@ -28,44 +29,9 @@ void refresh_accessibility(GameWindow& window);
 // it reads the window, then the focused control in it.
 void tell_focus(GameWindow& window);
 
-// The nodes that are objects for assistive technology, in reading order: all but the rows of a
-// list that are out of sight (with what they hold), though the focus is always one.
-std::vector<std::size_t> nodes_in_sight(const std::vector<Node>& nodes);
-
 // Where the events go instead of Qt's bridge to the desktop (a test's listener); none for the
 // bridge. Returns the one before.
 using AccessibilitySink = void (*)(QAccessibleEvent*);
 AccessibilitySink set_accessibility_sink(AccessibilitySink sink);
-
-// For each node of a new list, the node of the previous list it continues: the same control or
-// text, though its name, state or place may have changed. Matched in reading order.
-std::vector<std::optional<std::size_t>> match_nodes(const std::vector<Node>& before,
-                                                    const std::vector<Node>& after);
-
-// What a client is told when the screen goes from one list of nodes to the next.
-struct NodeEvent {
-    enum class Kind {
-        Removed,  // `index` in the previous list
-        Added,
-        NameChanged,
-        DescriptionChanged,
-        TextChanged,  // the row's words, besides its name
-        CheckedChanged,
-        DimmedChanged,
-        SelectedChanged,
-        FocusMoved,  // onto `index`
-        CaretMoved,  // in the row at `index`
-        Pressed,     // a tray button that keeps the focus placed its operator
-    };
-    Kind kind;
-    std::size_t index = 0;  // in the new list, but for Removed
-    friend bool operator==(const NodeEvent&, const NodeEvent&) = default;
-};
-
-// The events, in the order they are raised; `caret` is the caret's character offset in the row.
-std::vector<NodeEvent> node_events(const std::vector<Node>& before,
-                                   std::optional<std::size_t> caret_before,
-                                   const std::vector<Node>& after,
-                                   std::optional<std::size_t> caret_after);
 
 }  // namespace tallyrow

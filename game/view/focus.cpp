@@ -44,13 +44,6 @@ std::vector<std::size_t> items_of(const std::vector<Node>& list, std::size_t at)
 
 }  // namespace
 
-bool GameView::FocusKey::matches(const Node& node) const {
-    // Names of controls change with what they show ("times, up to 2"); roles and taps do not.
-    if (tap) return node.role == role && node.tap == tap && node.place_operator == place_operator;
-    if (place_operator) return node.place_operator == place_operator;
-    return !node.tap && !node.place_operator && node.name == name;
-}
-
 std::vector<Node> GameView::build_nodes() const {
     if (!layout_) return {};
     const Layout& layout = *layout_;
@@ -139,7 +132,7 @@ void GameView::resolve_focus() const {
     if (!focus_index_) focus_index_ = default_focus();
     if (focus_index_) {
         const Node& node = nodes_[*focus_index_];
-        focus_key_ = FocusKey{node.role, node.tap, node.place_operator, node.name};
+        focus_key_ = FocusKey{node};
         nodes_[*focus_index_].focused = true;
         if (node.role == NodeRole::ListItem && list_of(nodes_, *focus_index_))
             list_focus_ = focus_key_;
@@ -151,8 +144,7 @@ void GameView::resolve_focus() const {
 void GameView::set_focus(std::size_t index) {
     const std::vector<Node>& list = nodes();
     if (index >= list.size() || !list[index].focusable) return;
-    focus_key_ =
-        FocusKey{list[index].role, list[index].tap, list[index].place_operator, list[index].name};
+    focus_key_ = FocusKey{list[index]};
     mark_stale();
     nodes();
 }

@@ -129,7 +129,7 @@ Frame GameView::draw(float width, float height, double now) {
                              now - *last_press_,
                              shortcuts_scroll_};
     screen_frame.row_focused =
-        focus_shown_ && !shortcuts_open_ && focus_key_ && focus_key_->role == NodeRole::Text;
+        focus_shown_ && !shortcuts_open_ && focus_key_ && focus_key_->node.role == NodeRole::Text;
     screen_frame.still = still_;
     screen_frame.theme_choice = theme_choice_;
     shown.draw(screen_frame);

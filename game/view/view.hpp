@@ -15,6 +15,7 @@
 #include "game/view/frame_clock.hpp"
 #include "game/view/keys.hpp"
 #include "game/view/layout.hpp"
+#include "game/view/node_changes.hpp"
 #include "game/view/nodes.hpp"
 #include "game/view/scene.hpp"
 #include "game/view/screen.hpp"
@@ -150,12 +151,10 @@ class GameView {
         std::optional<std::size_t> to;
     };
     // What identifies a node across rebuilds of the list.
+    // The focused control as the next list of nodes finds it again (same_node).
     struct FocusKey {
-        NodeRole role = NodeRole::Label;
-        std::optional<Control> tap;
-        std::optional<Op> place_operator;
-        std::string name;
-        bool matches(const Node& node) const;
+        Node node;
+        bool matches(const Node& other) const { return same_node(node, other); }
     };
 
     // keyboard.cpp
