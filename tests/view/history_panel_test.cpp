@@ -452,8 +452,10 @@ TEST_F(HistoryPanelTest, GeometryFollowsTheWindow) {
     EXPECT_NEAR(g.list_top, lay.header_y + 44 + 0.3f * lay.block, 1e-3);
     const float x0 = 0.4f * 44;
     const float w = std::min(0.85f * 4.6f * lay.text_unit, (lay.header_button(Header::Second).x - x0) / 3.34f);
-    EXPECT_NEAR(g.tabs[2].x, x0 + 2.16f * w, 1e-3);
-    EXPECT_NEAR(g.tabs[1].w, w, 1e-3);
+    // The tabs share 3.2 w by the length of their names plus four: "All" 7, "Solved" 10,
+    // "Skipped" 11.
+    EXPECT_NEAR(g.tabs[1].w, 3.2f * w * 10 / 28, 1e-3);
+    EXPECT_NEAR(g.tabs[2].x, x0 + 3.2f * w * 17 / 28 + 2 * 0.06f * w, 1e-3);
 
     const ClearDialogGeometry d = clear_dialog_geometry(lay);
     EXPECT_NEAR(d.cancel.x + d.cancel.w, 215 - lay.text_unit / 2, 1e-3);

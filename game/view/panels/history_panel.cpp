@@ -21,6 +21,12 @@ namespace tallyrow {
 namespace {
 
 constexpr const char* TAB_NAMES[] = {tr_mark("All"), tr_mark("Solved"), tr_mark("Skipped")};
+
+// Characters, not bytes: a translation's letters may take two bytes each.
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 constexpr const char* MIDDLE_DOT = "\u00B7";
 
 // The size for a one-line text in a box `width` wide: `size` when it fits, else one that leaves
@@ -299,12 +305,22 @@ HistoryGeometry history_geometry(const Layout& layout) {
     g.column_width = 2.4f * T;
 
     const float x0 = 0.4f * S + layout.side_left;
-    const float w =
-        std::max(std::min(0.85f * 4.6f * T, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
+    const float w = std::max(
+        std::min(0.85f * 4.6f * T, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
     const float h = 1.53f * T;
+    // The three tabs share their room by the length of their names, so that a longer name in
+    // another language ("Übersprungen" beside "Alle") is not the one drawn smaller.
+    std::array<float, 3> weight{};
+    float weights = 0;
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        g.tabs[i] =
-            Rect{x0 + 1.08f * static_cast<float>(i) * w, layout.header_y + (S - h) / 2, w, h};
+        weight[i] = static_cast<float>(characters(tr(TAB_NAMES[i]))) + 4;
+        weights += weight[i];
+    }
+    float x = x0;
+    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+        const float wi = 3.2f * w * weight[i] / weights;
+        g.tabs[i] = Rect{x, layout.header_y + (S - h) / 2, wi, h};
+        x += wi + 0.06f * w;
     }
 
     // The widest row the board is sized for (its slots, the sign and four target cells) stands
