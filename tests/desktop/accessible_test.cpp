@@ -14,6 +14,7 @@
 
 #include "desktop/app.hpp"
 #include "desktop/window.hpp"
+#include "tests/view/node_builders.hpp"
 
 namespace tallyrow {
 
@@ -55,44 +56,7 @@ class ListedView final : public ViewPort {
     int node_reads = 0;
 };
 
-Node button(std::string name, Rect r, uint8_t header_index) {
-    Node n;
-    n.role = NodeRole::Button;
-    n.name = std::move(name);
-    n.rect = r;
-    n.tap = control::HeaderButton{static_cast<Header>(header_index)};
-    n.focusable = true;
-    return n;
-}
-
-Node label(std::string name, Rect r) {
-    Node n;
-    n.role = NodeRole::Label;
-    n.name = std::move(name);
-    n.rect = r;
-    return n;
-}
-
-Node row(std::string name, Rect r) {
-    Node n;
-    n.role = NodeRole::Text;
-    n.name = std::move(name);
-    n.rect = r;
-    n.tap = control::Board{};
-    n.focusable = true;
-    return n;
-}
-
-Node tab(std::string name, uint8_t filter, bool selected) {
-    Node n;
-    n.role = NodeRole::PageTab;
-    n.name = std::move(name);
-    n.rect = {10.0f + 60 * filter, 80, 50, 30};
-    n.tap = control::HistoryTab{filter};
-    n.focusable = true;
-    n.selected = selected;
-    return n;
-}
+using namespace node_builders;
 
 class AccessibleTest : public testing::Test {
   protected:

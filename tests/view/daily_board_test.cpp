@@ -9,17 +9,6 @@ namespace {
 
 constexpr double DAY_SECONDS = 86400;
 
-// 4 2 7 1 = 35: 42 − 7 × 1.
-Puzzle four_digits() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
-
 class DailyBoardTest : public PanelTest {
   protected:
     uint64_t today() const { return day_number(wall); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/view/node_builders.hpp"
+
 namespace tallyrow {
 
 void PrintTo(const NodeEvent& e, std::ostream* out) {
@@ -16,44 +18,7 @@ void PrintTo(const NodeEvent& e, std::ostream* out) {
 
 namespace {
 
-Node button(std::string name, Rect r, uint8_t header_index) {
-    Node n;
-    n.role = NodeRole::Button;
-    n.name = std::move(name);
-    n.rect = r;
-    n.tap = control::HeaderButton{static_cast<Header>(header_index)};
-    n.focusable = true;
-    return n;
-}
-
-Node label(std::string name, Rect r) {
-    Node n;
-    n.role = NodeRole::Label;
-    n.name = std::move(name);
-    n.rect = r;
-    return n;
-}
-
-Node row(std::string name, Rect r) {
-    Node n;
-    n.role = NodeRole::Text;
-    n.name = std::move(name);
-    n.rect = r;
-    n.tap = control::Board{};
-    n.focusable = true;
-    return n;
-}
-
-Node tab(std::string name, uint8_t filter, bool selected) {
-    Node n;
-    n.role = NodeRole::PageTab;
-    n.name = std::move(name);
-    n.rect = {10.0f + 60 * filter, 80, 50, 30};
-    n.tap = control::HistoryTab{filter};
-    n.focusable = true;
-    n.selected = selected;
-    return n;
-}
+using namespace node_builders;
 
 using Kind = NodeEvent::Kind;
 

@@ -16,6 +16,17 @@
 
 namespace tallyrow::panel_test {
 
+// 4 2 7 1 = 35: 42 − 7 × 1.
+inline Puzzle four_digits() {
+    Puzzle p;
+    p.digits = {4, 2, 7, 1};
+    p.target = 35;
+    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
+                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
+    p.ops = default_ops();
+    return p;
+}
+
 inline Point centre_of(Rect r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }

@@ -6,17 +6,6 @@
 namespace tallyrow::panel_test {
 namespace {
 
-// 4 2 7 1 = 35: 42 − 7 × 1.
-Puzzle four_digits() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
-
 class ResultCardTest : public PanelTest {
   protected:
     // The puzzle on the board, marked as today's daily puzzle or not.

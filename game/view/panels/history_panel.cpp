@@ -8,6 +8,7 @@
 #include "game/view/board.hpp"
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
+#include "game/view/nodes.hpp"
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screen.hpp"
@@ -21,12 +22,6 @@ namespace tallyrow {
 namespace {
 
 constexpr const char* TAB_NAMES[] = {tr_mark("All"), tr_mark("Solved"), tr_mark("Skipped")};
-
-// Characters, not bytes: a translation's letters may take two bytes each.
-std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(
-        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 constexpr const char* MIDDLE_DOT = "\u00B7";
 
 // The size for a one-line text in a box `width` wide: `size` when it fits, else one that leaves
@@ -313,7 +308,7 @@ HistoryGeometry history_geometry(const Layout& layout) {
     std::array<float, 3> weight{};
     float weights = 0;
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        weight[i] = static_cast<float>(characters(tr(TAB_NAMES[i]))) + 4;
+        weight[i] = static_cast<float>(character_count(tr(TAB_NAMES[i]))) + 4;
         weights += weight[i];
     }
     float x = x0;
