@@ -123,12 +123,13 @@ std::string streak_text(uint64_t streak) {
     return fill(tr_plural("streak of {1}", "streak of {1}", streak), {count_text(streak)});
 }
 
-void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,
-                       const Theme& theme) {
+namespace {
+
+// The status lines in a column of width `room`: each at its own size, shrunk to its length.
+std::vector<TextElement> status_lines(const GameState& state, const Layout& layout, float room,
+                                      const Theme& theme) {
     const float S = layout.header_size();
     const float T = layout.text_unit;
-    const float x = layout.side_left + 0.4f * S;
-    const float room = std::max(layout.header_button(Header::Menu).x - x - layout.gap, 0.0f);
     std::vector<TextElement> lines;
     float solved_size = 0.95f * T;  // the streak under the count is never the larger of the two
     if (state.stats.solved != 0) {
@@ -144,14 +145,49 @@ void draw_status_texts(std::vector<Element>& out, const GameState& state, const 
                                     std::min({0.8f * T, room / (0.6f * c), 0.38f * S, solved_size}),
                                     500, theme));
     }
+    return lines;
+}
+
+float stacked_height(const std::vector<TextElement>& lines) {
     float total = 0;
     for (const TextElement& line : lines) total += line.line_height;
-    float y = layout.header_y + (S - total) / 2;
+    return total;
+}
+
+void place_lines(std::vector<Element>& out, std::vector<TextElement> lines, float x, float y,
+                 float room) {
     for (TextElement& line : lines) {
         line.box = Rect{x, y, room, line.line_height};
         y += line.line_height;
         out.emplace_back(std::move(line));
     }
+}
+
+}  // namespace
+
+void draw_status_texts(std::vector<Element>& out, const GameState& state, const Layout& layout,
+                       const Theme& theme) {
+    const float S = layout.header_size();
+    const float x = layout.side_left + 0.4f * S;
+    const float room = std::max(layout.header_button(Header::Menu).x - x - layout.gap, 0.0f);
+    std::vector<TextElement> beside = status_lines(state, layout, room, theme);
+    // Beside the buttons a long count (a translation's longer word, five digits) shrinks past
+    // reading in a narrow window. Such lines move under the header, where the whole width is
+    // theirs, if the space above the tray holds them; a line shrunk by less than a quarter
+    // stays where it is.
+    const float wide = std::max(layout.width - layout.side_right - 0.4f * S - x, room);
+    std::vector<TextElement> under = status_lines(state, layout, wide, theme);
+    bool shrunk = false;
+    for (std::size_t i = 0; i < beside.size(); ++i) {
+        if (beside[i].size < 0.75f * under[i].size) shrunk = true;
+    }
+    const float top = layout.header_y + 1.25f * S;
+    if (shrunk && top + stacked_height(under) <= layout.tray_y - layout.gap) {
+        place_lines(out, std::move(under), x, top, wide);
+        return;
+    }
+    place_lines(out, std::move(beside), x, layout.header_y + (S - stacked_height(beside)) / 2,
+                room);
 }
 
 }  // namespace tallyrow

@@ -194,6 +194,41 @@ TEST_F(BoardTest, StatusTextsShowSolvesAndStreaksWorthShowing) {
     EXPECT_EQ(texts(header_elements()), (std::vector<std::string>{"3 solved", "streak of 2"}));
 }
 
+// A count that would shrink past reading beside the buttons moves under the header, where the
+// whole width is its own, but only where the space above the tray holds it.
+TEST_F(BoardTest, LongStatusTextsMoveUnderTheHeaderWhereThereIsRoom) {
+    struct Case {
+        float w, h;
+        uint64_t solved, streak;
+        bool under;
+    };
+    for (const Case c : {Case{320, 400, 12, 4, false}, Case{320, 400, 123456, 4, true},
+                         Case{320, 400, 12, 98765, true}, Case{430, 860, 123456, 98765, false},
+                         Case{1000, 700, 123456, 98765, false}, Case{330, 140, 123456, 4, false}}) {
+        state.stats.solved = c.solved;
+        state.stats.streak = c.streak;
+        const Layout lay = layout(c.w, c.h);
+        std::vector<Element> out;
+        draw_status_texts(out, state, lay, theme_by_name("autumn"));
+        ASSERT_EQ(out.size(), 2u);
+        const auto& first = std::get<TextElement>(out[0]);
+        const auto& second = std::get<TextElement>(out[1]);
+        const float header_bottom = lay.header_y + lay.header_size();
+        SCOPED_TRACE(first.text + " at " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(first.box.y >= header_bottom, c.under);
+        EXPECT_LE(second.size, first.size);
+        if (c.under) {
+            EXPECT_GT(first.box.w, lay.header_button(Header::Menu).x);
+            EXPECT_LE(second.box.y + second.box.h, lay.tray_y);
+            EXPECT_GE(second.size, 0.75f * 0.8f * lay.text_unit);
+        } else {
+            EXPECT_LE(first.box.x + first.box.w, lay.header_button(Header::Menu).x);
+            EXPECT_GE(first.box.y, lay.header_y);
+            EXPECT_LE(second.box.y + second.box.h, header_bottom);
+        }
+    }
+}
+
 TEST_F(BoardTest, MenuCaptionSaysWhereTheMainButtonLeads) {
     EXPECT_EQ(menu_caption(state, wall), "Play");
     state.daily_of = day_number(wall);
