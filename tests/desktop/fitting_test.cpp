@@ -317,12 +317,9 @@ struct Known {
     const char* text;
 };
 constexpr Known KNOWN_SHRUNK[] = {
-    {"pseudo", "[Šölvéd ëx]"},
-    {"pseudo", "[Škîppéd ëxt]"},
     {"pseudo",
      "[Dřág + − × ÷ döwñ îñtö thé gápš. Dřág öñé báçk üp tö táké ît öüt. ëxtrå ŵörđş ĝō ħërę "
      "ëxtrå]"},
-    {"pl", "Rozwiązane"},
     {"uk", "Перетягніть + − × ÷ униз у проміжки. Перетягніть знак угору, щоб прибрати його."},
 };
 
@@ -440,6 +437,32 @@ TEST_P(FittingTest, NoTextIsShrunkPastReading) {
     for (std::size_t i = 0; i < found.size() && i < 40; ++i) listed += "\n  " + found[i];
     EXPECT_TRUE(found.empty()) << found.size() << " shrunk texts in " << GetParam() << ":"
                                << listed;
+}
+
+// Where a language's tab names take a row of their own under the header, a press on each tab
+// as drawn still picks it.
+TEST_P(FittingTest, EachHistoryTabIsPickedWhereItIsDrawn) {
+    for (const auto& size : SIZES) {
+        auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        std::optional<GameState> state = sample_state("history", *clock);
+        ASSERT_TRUE(state);
+        GamePort game(std::make_unique<MemoryHost>(), std::move(*state), theme_by_name("autumn"),
+                      std::move(clock));
+        const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+        game.draw(w, h, 1000);
+        std::vector<Rect> tabs;
+        for (const Node& node : game.nodes()) {
+            if (node.role == NodeRole::PageTab) tabs.push_back(node.rect);
+        }
+        ASSERT_EQ(tabs.size(), 3u);
+        for (std::size_t i = tabs.size(); i-- > 0;) {
+            const Point middle{tabs[i].x + tabs[i].w / 2, tabs[i].y + tabs[i].h / 2};
+            game.press(middle, 1000);
+            game.release(middle, 1000);
+            game.draw(w, h, 1000);
+            EXPECT_EQ(game.view().state().history_filter, i) << size.w << "x" << size.h;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FittingTest, testing::ValuesIn(languages()),

@@ -28,6 +28,7 @@ struct HistoryGeometry {
     float column_width = 0;
     float content_left = 0;  // left edge of the tiles and of the list's texts
     std::array<Rect, 3> tabs{};
+    Rect tab_band;  // where a press picks a tab: the header row, or the tabs' own row under it
 
     float item_height(HistoryItem::Kind kind, float text_unit) const;
     float visible_height() const { return list_bottom - list_top; }

@@ -295,13 +295,10 @@ HistoryGeometry history_geometry(const Layout& layout) {
     g.share_width = std::max(2.2f * g.glyph, 44.0f);
     g.mini = mini_tile(layout, g.share_width);
     g.list_top = layout.header_y + S + 0.3f * layout.block;
-    g.list_bottom = std::max(layout.bottom, g.list_top);
     g.column_right = W - layout.side_right - g.share_width;
     g.column_width = 2.4f * T;
 
     const float x0 = 0.4f * S + layout.side_left;
-    const float w = std::max(
-        std::min(0.85f * 4.6f * T, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
     const float h = 1.53f * T;
     // The three tabs share their room by the length of their names, so that a longer name in
     // another language ("Übersprungen" beside "Alle") is not the one drawn smaller.
@@ -311,12 +308,43 @@ HistoryGeometry history_geometry(const Layout& layout) {
         weight[i] = static_cast<float>(character_count(tr(TAB_NAMES[i]))) + 4;
         weights += weight[i];
     }
-    float x = x0;
-    for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        const float wi = 3.2f * w * weight[i] / weights;
-        g.tabs[i] = Rect{x, layout.header_y + (S - h) / 2, wi, h};
-        x += wi + 0.06f * w;
+    const auto place_tabs = [&](float w, float y) {
+        float x = x0;
+        for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+            const float wi = 3.2f * w * weight[i] / weights;
+            g.tabs[i] = Rect{x, y, wi, h};
+            x += wi + 0.06f * w;
+        }
+    };
+    // The smallest name's size in tabs of unit `w`, reckoned from its characters as the status
+    // texts are; the drawing measures it.
+    const auto least_size = [&](float w) {
+        float least = 0.85f * T;
+        for (std::size_t i = 0; i < g.tabs.size(); ++i) {
+            const float c = static_cast<float>(character_count(tr(TAB_NAMES[i])));
+            least = std::min(least, 0.97f * 3.2f * w * weight[i] / weights / (0.6f * c));
+        }
+        return least;
+    };
+    const float full = 0.85f * 4.6f * T;
+    const float w = std::max(std::min(full, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
+    // Beside the header buttons of a narrow window longer names shrink past reading; there the
+    // tabs take a row of their own under the header, across the whole width, if the list keeps
+    // room for a few rows below them.
+    const float across = std::min(1.25f * full, (W - layout.side_right - 0.4f * S - x0) / 3.34f);
+    const float under_top = layout.header_y + S + 0.2f * layout.block;
+    const float under_list = under_top + h + 0.2f * layout.block;
+    if (least_size(w) < 0.8f * 0.85f * T && least_size(across) > least_size(w) &&
+        layout.bottom - under_list >= 6 * T) {
+        place_tabs(across, under_top);
+        g.tab_band = Rect{x0, under_top - 0.1f * layout.block, 3.32f * across,
+                          h + 0.2f * layout.block};
+        g.list_top = under_list;
+    } else {
+        place_tabs(w, layout.header_y + (S - h) / 2);
+        g.tab_band = Rect{x0, layout.header_y, 3.32f * w, S};
     }
+    g.list_bottom = std::max(layout.bottom, g.list_top);
 
     // The widest row the board is sized for (its slots, the sign and four target cells) stands
     // centred in the room left of the time column.
@@ -393,10 +421,9 @@ Control history_control_at(Point p, const GameState& state, const Layout& layout
         return control::Nothing{};  // the dialog closes, nothing underneath reacts
     }
     const HistoryGeometry g = history_geometry(layout);
-    // A tab reacts over the whole height of the header row, not just its pill.
-    const float S = layout.header_size();
+    // A tab reacts over the whole height of its band (the header row), not just its pill.
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        const Rect area{g.tabs[i].x, layout.header_y, g.tabs[i].w, S};
+        const Rect area{g.tabs[i].x, g.tab_band.y, g.tabs[i].w, g.tab_band.h};
         if (area.contains(p)) return control::HistoryTab{static_cast<uint8_t>(i)};
     }
     if (p.y < g.list_top || p.y >= g.list_bottom) return control::Nothing{};
