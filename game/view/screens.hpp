@@ -91,7 +91,7 @@ BoardOffers board_offers(const GameState& state, const Clock& wall);
 std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
                               const BoardOffers& offers = {});
 std::vector<Node> menu_nodes(const GameState& state, const Layout& layout, const Clock& wall);
-std::vector<Node> help_nodes(const Layout& layout);
+std::vector<Node> help_nodes(const Layout& layout, const TextMeasure& measure);
 std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
                                  ThemeChoice theme_choice);
 std::vector<Node> history_nodes(const GameState& state, const Layout& layout, const Clock& wall);

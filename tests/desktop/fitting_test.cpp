@@ -309,25 +309,6 @@ float floor_of(float width, float height) {
 
 constexpr float OF_ENGLISH = 0.8f;  // a translation may shrink its text to this much of English
 
-// Texts still shrunk past the floor, by language and text: they are reported but do not fail
-// the check, and the list is to shrink to nothing, never to grow. A text here that has come up
-// to the floor fails the check, so that it leaves the list.
-struct Known {
-    const char* language;
-    const char* text;
-};
-constexpr Known KNOWN_SHRUNK[] = {
-    {"pseudo",
-     "[Dřág + − × ÷ döwñ îñtö thé gápš. Dřág öñé báçk üp tö táké ît öüt. ëxtrå ŵörđş ĝō ħërę "
-     "ëxtrå]"},
-    {"uk", "Перетягніть + − × ÷ униз у проміжки. Перетягніть знак угору, щоб прибрати його."},
-};
-
-bool known_shrunk(const std::string& language, const std::string& text) {
-    return std::ranges::any_of(
-        KNOWN_SHRUNK, [&](const Known& k) { return language == k.language && text == k.text; });
-}
-
 struct Smallest {
     std::string where;
     std::string text;
@@ -411,24 +392,7 @@ TEST_P(FittingTest, EveryTextFitsItsBoxOnEveryScreenAndSize) {
 // for the small windows. Each screen's smallest text is listed in the test's output.
 TEST_P(FittingTest, NoTextIsShrunkPastReading) {
     std::vector<Smallest> smallest;
-    std::vector<std::string> found;
-    std::vector<std::string> known;
-    for (std::string& line : shrunk_in_every_screen(smallest)) {
-        const auto open = line.find(": \""), close = line.rfind("\" at ");
-        const bool listed = open != std::string::npos && close != std::string::npos &&
-                            known_shrunk(GetParam(), line.substr(open + 3, close - open - 3));
-        (listed ? known : found).push_back(std::move(line));
-    }
-    for (const Known& k : KNOWN_SHRUNK) {
-        const bool seen = std::ranges::any_of(known, [&](const std::string& line) {
-            return line.find(std::string("\"") + k.text + "\" at ") != std::string::npos;
-        });
-        if (GetParam() == k.language && !seen) {
-            found.push_back(std::string("\"") + k.text + "\" is no longer shrunk: unlist it");
-        }
-    }
-    for (const std::string& line : known)
-        std::printf("still shrunk %s %s\n", GetParam().c_str(), line.c_str());
+    const std::vector<std::string> found = shrunk_in_every_screen(smallest);
     for (const Smallest& s : smallest) {
         std::printf("smallest %s %s: %.1f px (English %.1f) \"%s\"\n", GetParam().c_str(),
                     s.where.c_str(), s.size, s.english, s.text.c_str());

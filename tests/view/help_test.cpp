@@ -7,6 +7,7 @@
 
 #include "game/view/panels/panel_layout.hpp"
 #include "game/view/screens.hpp"
+#include "fixed_measure.hpp"
 #include "panel_support.hpp"
 
 namespace tallyrow::panel_test {
@@ -132,7 +133,8 @@ TEST_F(HelpPanelTest, MinusBlockComesDownIntoTheGap) {
     start();
     open_help();
     const double opened = now;
-    const HelpBand band = help_band(layout(), 1);
+    // The band as drawn: its sentence may take a third line and move the picture down.
+    const HelpBand band = help_band(layout(), 1, measure, help_sentence(1)).band;
     const float b = band.block, g = 0.14f * b, p = b + g, top = band.blocks_top;
     const float a = band.left + (band.width - (3 * p - g)) / 2;
     const float z = band.left + (band.width - (4 * p - g)) / 2;
@@ -188,6 +190,38 @@ TEST(HelpBands, FourRowsTallTwoByTwoWide) {
         const HelpBand band = help_band(lay, 3);
         EXPECT_LE(7 * 1.14f * band.block, band.width);
     }
+}
+
+// A sentence longer than two lines takes a third where the band has room for one, at its full
+// size, and the picture moves down by that line without reaching the next band; without the room
+// it shrinks into two lines.
+TEST(HelpBands, ALongerSentenceTakesAThirdLineWhereTheBandHasRoom) {
+    const FixedMeasure measure;
+    const Layout wide = compute_layout({}, 3, 4, 1920, 1080);
+    const HelpBand plain = help_band(wide, 1);
+    // Words enough for `lines` lines of the band's sentence at its full size.
+    const auto words_for = [&](const HelpBand& band, float lines) {
+        const float per_line = band.sentence.w / (0.6f * band.text_size);
+        std::string words;
+        while (static_cast<float>(words.size()) < lines * per_line) words += "word ";
+        return words;
+    };
+
+    const FittedHelpBand two = help_band(wide, 1, measure, words_for(plain, 1.5f));
+    EXPECT_FLOAT_EQ(two.size, plain.text_size);
+    EXPECT_FLOAT_EQ(two.band.blocks_top, plain.blocks_top);
+
+    const FittedHelpBand three = help_band(wide, 1, measure, words_for(plain, 2.3f));
+    EXPECT_FLOAT_EQ(three.size, plain.text_size);
+    EXPECT_FLOAT_EQ(three.band.blocks_top, plain.blocks_top + 1.3f * plain.text_size);
+    EXPECT_LE(three.band.blocks_top + 1.1f * three.band.block, help_band(wide, 3).sentence.y);
+
+    const Layout small = compute_layout({}, 3, 4, 320, 400);
+    const HelpBand cramped = help_band(small, 1);
+    ASSERT_LT(cramped.spare, 1.3f * cramped.text_size);
+    const FittedHelpBand shrunk = help_band(small, 1, measure, words_for(cramped, 2.3f));
+    EXPECT_LT(shrunk.size, cramped.text_size);
+    EXPECT_FLOAT_EQ(shrunk.band.blocks_top, cramped.blocks_top);
 }
 
 TEST(HelpBands, TinyWindowDrawsNothingNegative) {

@@ -160,14 +160,11 @@ void draw_help_panel(ScreenFrame& frame, PanelClocks& clocks) {
     draw_icon_button(frame.out, lay.header_button(Header::Primary), CLOSE_ICON, frame.theme);
 
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
-        const HelpBand band = help_band(lay, row);
+        const std::string text(help_sentence(row));
+        const auto [band, s] = help_band(lay, row, frame.measure, text);
         TextElement sentence;
         sentence.box = band.sentence;
-        sentence.text = tr(SENTENCES[row]);
-        // A longer language takes a smaller size rather than a line more than the band has.
-        const float s =
-            size_to_fit_wrapped(frame.measure, sentence.text, band.text_size, sentence.weight, 1.3f,
-                                band.sentence.w, band.sentence.h);
+        sentence.text = text;
         sentence.size = s;
         sentence.line_height = 1.3f * s;
         sentence.color = frame.theme.ink;
@@ -253,7 +250,9 @@ class HelpScreen final : public Screen {
     Control control_at(Point p, const ScreenQuery& q) const override {
         return help_control_at(p, q.state, q.layout);
     }
-    std::vector<Node> nodes(const ScreenQuery& q) const override { return help_nodes(q.layout); }
+    std::vector<Node> nodes(const ScreenQuery& q) const override {
+        return help_nodes(q.layout, q.measure);
+    }
     bool key(GameView& view, const KeyPress& press, double) const override {
         return view.panel_key(press, true);
     }
@@ -272,13 +271,14 @@ const Screen& help_screen() {
 
 namespace tallyrow {
 
-std::vector<Node> help_nodes(const Layout& layout) {
+std::vector<Node> help_nodes(const Layout& layout, const TextMeasure& measure) {
     NodeList list;
     open_panel(list, layout, std::string(tr("How to play")), top_left_box(layout));
     add_close(list, layout);
     list.next_group();
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
-        list.add(NodeRole::Label, std::string(help_sentence(row)), help_band(layout, row).sentence);
+        const std::string sentence(help_sentence(row));
+        list.add(NodeRole::Label, sentence, help_band(layout, row, measure, sentence).band.sentence);
     }
     list.add(NodeRole::Label, std::string(help_shortcuts_line()), help_shortcuts_box(layout));
     return list.take();

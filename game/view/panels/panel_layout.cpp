@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/state/settings.hpp"
+#include "game/view/label.hpp"
 #include "game/view/screens.hpp"
 
 namespace tallyrow {
@@ -106,7 +107,29 @@ HelpBand help_band(const Layout& layout, std::size_t row) {
     band.sentence = Rect{band.left + (cw - tw) / 2, top, tw, 2.6f * s};
     band.block = std::max(std::min({0.8f * N, 0.9f * cw / 8.55f, (hb - 3.6f * s) / 1.95f}), 0.0f);
     band.blocks_top = top + 2.6f * s + 0.95f * band.block;
+    band.spare = std::max(hb - 3.6f * s - 1.95f * band.block, 0.0f);
     return band;
+}
+
+FittedHelpBand help_band(const Layout& layout, std::size_t row, const TextMeasure& measure,
+                         std::string_view sentence) {
+    FittedHelpBand fitted{help_band(layout, row), 0};
+    HelpBand& band = fitted.band;
+    const uint16_t weight = TextElement{}.weight;
+    const auto fit = [&] {
+        return size_to_fit_wrapped(measure, sentence, band.text_size, weight, 1.3f,
+                                   band.sentence.w, band.sentence.h);
+    };
+    fitted.size = fit();
+    const float line = 1.3f * band.text_size;
+    if (fitted.size < band.text_size && band.spare >= line) {
+        // The line comes out of the band's spare room: the illustration moves down by it.
+        band.sentence.h += line;
+        band.blocks_top += line;
+        band.spare -= line;
+        fitted.size = fit();
+    }
+    return fitted;
 }
 
 TextElement text_at(Rect box, std::string text, float size, uint16_t weight, Color color,

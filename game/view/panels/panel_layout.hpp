@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/state/state.hpp"
 #include "game/view/layout.hpp"
@@ -74,11 +75,20 @@ struct HelpBand {
     float text_size = 0;
     float block = 0;  // b: edge of the illustration's blocks
     float blocks_top = 0;
+    float spare = 0;  // the band's height that neither the sentence nor the illustration uses
 };
 
 // The help panel's last line, the way to every key: its size and the strip it keeps.
 float help_hint_size(const Layout& layout);
 float help_hint_height(const Layout& layout);
 HelpBand help_band(const Layout& layout, std::size_t row);
+// The band for its sentence as it reads in the language shown, with the sentence's size: a
+// longer sentence takes a third line where the band has room for one, before it shrinks.
+struct FittedHelpBand {
+    HelpBand band;
+    float size = 0;
+};
+FittedHelpBand help_band(const Layout& layout, std::size_t row, const TextMeasure& measure,
+                         std::string_view sentence);
 
 }  // namespace tallyrow
