@@ -278,7 +278,8 @@ std::vector<Node> help_nodes(const Layout& layout, const TextMeasure& measure) {
     list.next_group();
     for (std::size_t row = 0; row < HELP_ROWS; ++row) {
         const std::string sentence(help_sentence(row));
-        list.add(NodeRole::Label, sentence, help_band(layout, row, measure, sentence).band.sentence);
+        const Rect box = help_band(layout, row, measure, sentence).band.sentence;
+        list.add(NodeRole::Label, sentence, box);
     }
     list.add(NodeRole::Label, std::string(help_shortcuts_line()), help_shortcuts_box(layout));
     return list.take();

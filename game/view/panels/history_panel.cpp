@@ -327,7 +327,8 @@ HistoryGeometry history_geometry(const Layout& layout) {
         return least;
     };
     const float full = 0.85f * 4.6f * T;
-    const float w = std::max(std::min(full, (layout.header_button(Header::Second).x - x0) / 3.34f), 0.0f);
+    const float beside = (layout.header_button(Header::Second).x - x0) / 3.34f;
+    const float w = std::max(std::min(full, beside), 0.0f);
     // Beside the header buttons of a narrow window longer names shrink past reading; there the
     // tabs take a row of their own under the header, across the whole width, if the list keeps
     // room for a few rows below them.
