@@ -97,8 +97,7 @@ ProgramRun run_program(const std::vector<std::string>& args, const fs::path& dat
     return run;
 }
 
-// Under `ulimit -f` a save that crosses the limit fails with a warning; the game plays on and
-// leaves no temporary file behind.
+// Under `ulimit -f` a save that crosses the limit fails with a warning, and the game plays on.
 TEST(Program, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
     TempDir tmp;
     const fs::path data_home = tmp.path() / "data";
@@ -107,9 +106,10 @@ TEST(Program, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
         run_program({}, data_home, 64, "couldn't save tallyrow/game: File too large");
     EXPECT_TRUE(run.ran_on) << "ended by signal " << run.signal.value_or(0) << "\n" << run.errors;
     EXPECT_FALSE(run.signal);
-    // The failed save took its temporary file with it. (The history's save may have been under
-    // way when the program was killed, so only the game's files are certain.)
-    EXPECT_FALSE(fs::exists(data_home / "tallyrow" / "game.tmp"));
+    // No document was put in place by a save cut short. Whether a temporary file is left is not
+    // asked here: a later save of a small document writes the failed one again, and the kill may
+    // land in that write (1 run in 90 under load). That a failed save removes its temporary file
+    // is the store's own test (WriteCutShortKeepsThePreviousDocument).
     EXPECT_FALSE(fs::exists(data_home / "tallyrow" / "game"));
 }
 
