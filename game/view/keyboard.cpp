@@ -91,7 +91,7 @@ KeyResult GameView::key(const KeyPress& press, double now) {
         // its top, and Home or End scroll it without the focus dragging it back.
         const auto same = [](const std::optional<FocusKey>& a, const std::optional<FocusKey>& b) {
             if (!a || !b) return !a && !b;
-            return same_node(a->node, b->node);
+            return a->matches(b->node);
         };
         if (&top_screen() == screen_before && !same(focus_before, focus_key_)) scroll_to_focus();
     }

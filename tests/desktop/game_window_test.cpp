@@ -34,6 +34,7 @@
 #include "game/view/panels/history_layout.hpp"
 #include "game/view/panels/menu.hpp"
 #include "game/view/panels/panel_layout.hpp"
+#include "tests/view/four_digits.hpp"
 
 namespace tallyrow {
 namespace {
@@ -621,17 +622,6 @@ TEST_F(GameWindowTest, IdleWindowWakesOnlyForItsDeadlines) {
 
 // ---- Keys: the same game, played without the pointer ----
 
-// 4 2 7 1 = 35: 42 − 7 × 1.
-Puzzle subtraction_puzzle() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
-
 class GameWindowKeysTest : public GameWindowTest {
   protected:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
@@ -660,13 +650,13 @@ class GameWindowKeysTest : public GameWindowTest {
 };
 
 TEST_F(GameWindowKeysTest, SolvesTheLinkedPuzzleByKeysAlone) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     type('-');
     key(Qt::Key_Right);
     type('*');
-    EXPECT_EQ(state().row_tokens(), subtraction_puzzle().solution);
+    EXPECT_EQ(state().row_tokens(), four_digits().solution);
     EXPECT_EQ(state().phase, Phase::Solved);
     const std::optional<std::string> history = stored("tallyrow/history");
     ASSERT_TRUE(history);
@@ -677,11 +667,11 @@ TEST_F(GameWindowKeysTest, SolvesTheLinkedPuzzleByKeysAlone) {
     // Enter on the solved board moves on.
     key(Qt::Key_Return);
     EXPECT_EQ(state().phase, Phase::Playing);
-    EXPECT_NE(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+    EXPECT_NE(puzzle_text(state().puzzle), puzzle_text(four_digits()));
 }
 
 TEST_F(GameWindowKeysTest, TakeOutUndoRedoAndReorderAreSaved) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     const Row digits = state().row_tokens();
     key(Qt::Key_Right);
     type('+');
@@ -711,7 +701,7 @@ TEST_F(GameWindowKeysTest, TakeOutUndoRedoAndReorderAreSaved) {
 }
 
 TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(state().history.size(), 1u);
     ASSERT_TRUE(state().history.back().is_skipped());
@@ -724,7 +714,7 @@ TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
     ASSERT_EQ(focused_name(), "4 2 7 1 equals 35, skipped, Retry");
     key(Qt::Key_Enter);
     EXPECT_NE(state().overlay, Overlay::History);
-    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(four_digits()));
 
     key(Qt::Key_Escape);  // the menu
     ASSERT_EQ(state().overlay, Overlay::Menu);
@@ -748,7 +738,7 @@ TEST_F(GameWindowKeysTest, ASkippedEntryReopensAndASettingChangesByKeys) {
 }
 
 TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     key(Qt::Key_N, Qt::ControlModifier);
     key(Qt::Key_Escape);
     ASSERT_EQ(state().overlay, Overlay::Menu);
@@ -772,10 +762,10 @@ TEST_F(GameWindowKeysTest, EscapeLeavesMenuPanelAndDialog) {
 }
 
 TEST_F(GameWindowKeysTest, OnlyControlNSkipsAndTheSolvingKeyTakesTheFocusToTheRow) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     const std::optional<std::string> history = stored("tallyrow/history");
     type('n');
-    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(subtraction_puzzle()));
+    EXPECT_EQ(puzzle_text(state().puzzle), puzzle_text(four_digits()));
     EXPECT_TRUE(state().history.empty());
     EXPECT_EQ(stored("tallyrow/history"), history);
 
@@ -800,7 +790,7 @@ TEST_F(GameWindowKeysTest, OnlyControlNSkipsAndTheSolvingKeyTakesTheFocusToTheRo
 }
 
 TEST_F(GameWindowKeysTest, TheClearDialogKeepsTabOnItsButtons) {
-    start(link_to(subtraction_puzzle(), std::nullopt));
+    start(link_to(four_digits(), std::nullopt));
     key(Qt::Key_N, Qt::ControlModifier);
     type('h');
     tab_to("Clear history");

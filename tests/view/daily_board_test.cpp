@@ -26,25 +26,6 @@ class DailyBoardTest : public PanelTest {
         s.stats.solved = 1;
         start(std::move(s));
     }
-    void key(KeyPress k) {
-        view->key(k, now);
-        draw();
-    }
-    void key(char32_t c) { key(KeyPress::typed(c)); }
-    void solve_by_keys() {
-        key(KeyPress::of(Key::Right));
-        key(KeyPress::of(Key::Right));
-        key(U'-');
-        key(KeyPress::of(Key::Right));
-        key(U'*');
-        ASSERT_EQ(view->state().phase, Phase::Solved);
-    }
-    const Node* node_named(std::string_view name) {
-        for (const Node& n : view->nodes()) {
-            if (n.name == name) return &n;
-        }
-        return nullptr;
-    }
     const Node* information_line() {
         for (const Node& n : view->nodes()) {
             if (n.id == "line") return &n;

@@ -21,23 +21,13 @@
 #include "game/view/screens.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
+#include "tests/view/four_digits.hpp"
 
 namespace tallyrow {
 namespace {
 
 constexpr float W = 1000;
 constexpr float H = 700;
-
-// 4 2 7 1 = 35: 42 − 7 × 1.
-Puzzle linked_puzzle() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
 
 Row tokens(std::string_view text) {
     Row row;
@@ -89,7 +79,7 @@ class KeysTest : public ::testing::Test {
     }
     void start() {
         GameState state = GameState::fresh(Rng(7), wall);
-        state.start_puzzle(linked_puzzle(), wall);
+        state.start_puzzle(four_digits(), wall);
         start(std::move(state));
     }
 
@@ -174,7 +164,7 @@ TEST_F(KeysTest, EveryWayOfTypingAnOperatorPlacesIt) {
 
 TEST_F(KeysTest, AKindTheTrayDoesNotOfferDoesNothing) {
     GameState state = GameState::fresh(Rng(7), wall);
-    Puzzle p = linked_puzzle();
+    Puzzle p = four_digits();
     p.ops = {Op::Mul, Op::Sub};
     state.start_puzzle(p, wall);
     start(std::move(state));
@@ -208,7 +198,7 @@ TEST_F(KeysTest, RepeatedOperatorPressesNeverShareAGap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameState state = GameState::fresh(Rng(7), wall);
-        Puzzle p = linked_puzzle();
+        Puzzle p = four_digits();
         p.ops = c.pool;
         state.start_puzzle(p, wall);
         start(std::move(state));
@@ -232,7 +222,7 @@ TEST_F(KeysTest, RepeatedOperatorPressesNeverShareAGap) {
 // to the next tray button, whose Enter would place another kind.
 TEST_F(KeysTest, EnterHeldOnATrayButtonPlacesOnlyItsOwnKind) {
     GameState state = GameState::fresh(Rng(7), wall);
-    Puzzle p = linked_puzzle();
+    Puzzle p = four_digits();
     p.ops = {Op::Mul, Op::Sub, Op::Sub};
     state.start_puzzle(p, wall);
     start(std::move(state));
@@ -345,7 +335,7 @@ TEST_F(KeysTest, UndoIsForgottenWhenThePuzzleChanges) {
     type(U"+");
     ASSERT_TRUE(view->can_undo());
     press(ctrl(U'n'));  // skip
-    EXPECT_NE(view->state().puzzle, linked_puzzle());
+    EXPECT_NE(view->state().puzzle, four_digits());
     EXPECT_FALSE(view->can_undo());
     EXPECT_EQ(view->caret(), 0u);
     press(ctrl(U'z'));
@@ -368,7 +358,7 @@ TEST_F(KeysTest, EnterOnASolvedBoardMovesOn) {
     EXPECT_EQ(focused().role, NodeRole::Text);
     press(Key::Enter);
     EXPECT_EQ(view->state().phase, Phase::Playing);
-    EXPECT_NE(view->state().puzzle, linked_puzzle());
+    EXPECT_NE(view->state().puzzle, four_digits());
 }
 
 TEST_F(KeysTest, TabGoesOverTheBoardInReadingOrder) {
@@ -582,7 +572,7 @@ TEST_F(KeysTest, EachBoardKeyBindingDoesWhatItsControlDoes) {
 
 TEST_F(KeysTest, TheRunningTotalReadsInWordsAsTheRowDoes) {
     GameState state = GameState::fresh(Rng(7), wall);
-    state.start_puzzle(linked_puzzle(), wall);
+    state.start_puzzle(four_digits(), wall);
     state.show_total = true;
     start(std::move(state));
     const auto total = [&] {
@@ -614,7 +604,7 @@ TEST_F(KeysTest, SkippedEntryReopensFromTheHistoryByKeys) {
     press(Key::Left);
     press(Key::Space);
     EXPECT_NE(view->state().overlay, Overlay::History);
-    EXPECT_EQ(view->state().puzzle, linked_puzzle());
+    EXPECT_EQ(view->state().puzzle, four_digits());
 }
 
 TEST_F(KeysTest, SettingsChangeWithArrowsAndEnter) {
@@ -716,7 +706,7 @@ TEST_F(KeysTest, OnlyControlNSkipsAnUnsolvedPuzzle) {
         if (c.from_menu) press(Key::Escape);
         const Stats before = view->state().stats;
         press(c.control ? ctrl(U'n') : KeyPress::typed(U'n'));
-        EXPECT_EQ(view->state().puzzle != linked_puzzle(), c.moves_on);
+        EXPECT_EQ(view->state().puzzle != four_digits(), c.moves_on);
         EXPECT_EQ(view->state().overlay == Overlay::Menu, c.from_menu && !c.moves_on);
         if (!c.moves_on) {
             EXPECT_EQ(view->state().stats, before);
@@ -809,7 +799,7 @@ TEST_F(KeysTest, EnterAfterASolvingKeyMovesOnWhateverWasFocused) {
     press(Key::Enter);
     EXPECT_NE(view->state().overlay, Overlay::History);
     EXPECT_EQ(view->state().phase, Phase::Playing);
-    EXPECT_NE(view->state().puzzle, linked_puzzle());
+    EXPECT_NE(view->state().puzzle, four_digits());
 }
 
 TEST_F(KeysTest, TheClearDialogKeepsTheKeysToItsTwoButtons) {
@@ -895,7 +885,7 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     press(ctrl(U'?', true));
     press(Key::Enter);  // on Close
     EXPECT_FALSE(view->shortcuts_shown());
-    EXPECT_EQ(view->state().puzzle, linked_puzzle());  // the skip button under Close stays put
+    EXPECT_EQ(view->state().puzzle, four_digits());  // the skip button under Close stays put
 
     press(ctrl(U'/', true));  // a layout that reports the slash with Shift
     ASSERT_TRUE(view->shortcuts_shown());
@@ -909,7 +899,7 @@ TEST_F(KeysTest, TheShortcutsCloseByTheirButtonAndNothingUnderThemIsPressed) {
     view->press({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
     view->release({skip.x + skip.w / 2, skip.y + skip.h / 2}, now);
     EXPECT_FALSE(view->shortcuts_shown());
-    EXPECT_EQ(view->state().puzzle, linked_puzzle());
+    EXPECT_EQ(view->state().puzzle, four_digits());
 
     // A link handed to the running game shows its puzzle, not the list over it.
     press(ctrl(U'?', true));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -13,19 +14,9 @@
 #include "game/view/panels/menu.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
+#include "tests/view/four_digits.hpp"
 
 namespace tallyrow::panel_test {
-
-// 4 2 7 1 = 35: 42 − 7 × 1.
-inline Puzzle four_digits() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
 
 inline Point centre_of(Rect r) {
     return {r.x + r.w / 2, r.y + r.h / 2};
@@ -109,6 +100,29 @@ class PanelTest : public ::testing::Test {
         draw();
     }
     void tap_header(std::size_t index) { tap(centre_of(layout().header_buttons[index])); }
+    // A key, then a draw, as the window follows each key with a frame.
+    void key(KeyPress k) {
+        view->key(k, now);
+        draw();
+    }
+    void key(Key k) { key(KeyPress::of(k)); }
+    void key(char32_t c) { key(KeyPress::typed(c)); }
+    // 42 − 7 × 1 by keys on four_digits(), the last operator `seconds` of wall time later.
+    void solve_by_keys(double seconds = 0) {
+        key(Key::Right);
+        key(Key::Right);
+        key(U'-');
+        key(Key::Right);
+        wall.advance(seconds);
+        key(U'*');
+        ASSERT_EQ(view->state().phase, Phase::Solved);
+    }
+    const Node* node_named(std::string_view name) {
+        for (const Node& n : view->nodes()) {
+            if (n.name == name) return &n;
+        }
+        return nullptr;
+    }
     // From the board: the menu, then one of its three items.
     void open_from_menu(std::size_t item) {
         tap_header(3);

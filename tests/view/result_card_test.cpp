@@ -15,28 +15,6 @@ class ResultCardTest : public PanelTest {
         if (todays_daily) s.daily_of = day_number(wall);
         start(std::move(s));
     }
-    void key(KeyPress k) {
-        view->key(k, now);
-        draw();
-    }
-    void key(Key k) { key(KeyPress::of(k)); }
-    void key(char32_t c) { key(KeyPress::typed(c)); }
-    // 42 − 7 × 1, typed 24 seconds after the start.
-    void solve_by_keys() {
-        key(Key::Right);
-        key(Key::Right);
-        key(U'-');
-        key(Key::Right);
-        wall.advance(24);
-        key(U'*');
-        ASSERT_EQ(view->state().phase, Phase::Solved);
-    }
-    const Node* node_named(std::string_view name) {
-        for (const Node& n : view->nodes()) {
-            if (n.name == name) return &n;
-        }
-        return nullptr;
-    }
     Overlay overlay() const { return view->state().overlay; }
     // Frames until the blocks have glided to their places; the wall clock stands still.
     Frame settle() {
@@ -50,7 +28,7 @@ class ResultCardTest : public PanelTest {
 
 TEST_F(ResultCardTest, ADailySolveOpensItEscapeClosesItAndTheKeyOrTheButtonOpensItAgain) {
     start_puzzle(true);
-    solve_by_keys();
+    solve_by_keys(24);
     ASSERT_EQ(overlay(), Overlay::ResultCard);
 
     const Node* dialog = node_named("Today's puzzle solved");
@@ -103,7 +81,7 @@ TEST_F(ResultCardTest, ADailySolveOpensItEscapeClosesItAndTheKeyOrTheButtonOpens
 
 TEST_F(ResultCardTest, AnOrdinarySolveOpensNoCardAndTheKeyDoesNothing) {
     start_puzzle(false);
-    solve_by_keys();
+    solve_by_keys(24);
     EXPECT_EQ(overlay(), Overlay::None);
     key(U'r');
     EXPECT_EQ(overlay(), Overlay::None);
@@ -123,7 +101,7 @@ TEST_F(ResultCardTest, ItsButtonsShareMoveOnAndShowTheStatistics) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         start_puzzle(true);
-        solve_by_keys();
+        solve_by_keys(24);
         const Node* button = node_named(c.button);
         ASSERT_TRUE(button);
         tap(centre_of(button->rect));

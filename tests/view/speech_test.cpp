@@ -12,23 +12,13 @@
 #include "game/view/speech.hpp"
 #include "game/view/view.hpp"
 #include "tests/view/fixed_measure.hpp"
+#include "tests/view/four_digits.hpp"
 
 namespace tallyrow {
 namespace {
 
 constexpr float W = 1000;
 constexpr float H = 700;
-
-// 4 2 7 1 = 35: 42 − 7 × 1.
-Puzzle linked_puzzle() {
-    Puzzle p;
-    p.digits = {4, 2, 7, 1};
-    p.target = 35;
-    p.solution = {Token::digit(4), Token::digit(2),    Token::op(Op::Sub),
-                  Token::digit(7), Token::op(Op::Mul), Token::digit(1)};
-    p.ops = default_ops();
-    return p;
-}
 
 KeyPress ctrl(char32_t c) {
     KeyPress k = KeyPress::typed(c);
@@ -46,7 +36,7 @@ class SpeechTest : public ::testing::Test {
   protected:
     SpeechTest() : wall(1.8e9) {
         GameState state = GameState::fresh(Rng(7), wall);
-        state.start_puzzle(linked_puzzle(), wall);
+        state.start_puzzle(four_digits(), wall);
         view = std::make_unique<GameView>(std::make_unique<MemoryHost>(), std::move(state),
                                           theme_by_name("autumn"), wall, measure);
         view->draw(W, H, now);
@@ -114,7 +104,7 @@ TEST_F(SpeechTest, TheSolveSaysItsTimeAndTheStreakThenTheNextPuzzleAndASkipAreSa
 
 TEST_F(SpeechTest, ASolveAgainstATimeToBeatSaysTheResultAndAStreakItsLength) {
     GameState state = GameState::fresh(Rng(7), wall);
-    state.load_puzzle(linked_puzzle(), 42, wall);
+    state.load_puzzle(four_digits(), 42, wall);
     state.stats.streak = 2;
     view = std::make_unique<GameView>(std::make_unique<MemoryHost>(), std::move(state),
                                       theme_by_name("autumn"), wall, measure);

@@ -70,12 +70,6 @@ class StatsPanelTest : public PanelTest {
         ADD_FAILURE() << "no cell for day " << day;
         return {};
     }
-    const Node* node_named(std::string_view name) {
-        for (const Node& n : view->nodes()) {
-            if (n.name == name) return &n;
-        }
-        return nullptr;
-    }
     void key(Key k) { view->key(KeyPress::of(k), now); }
 };
 

@@ -302,10 +302,11 @@ HistoryGeometry history_geometry(const Layout& layout) {
     const float h = 1.53f * T;
     // The three tabs share their room by the length of their names, so that a longer name in
     // another language ("Übersprungen" beside "Alle") is not the one drawn smaller.
-    std::array<float, 3> weight{};
+    std::array<float, 3> chars{}, weight{};
     float weights = 0;
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        weight[i] = static_cast<float>(character_count(tr(TAB_NAMES[i]))) + 4;
+        chars[i] = static_cast<float>(character_count(tr(TAB_NAMES[i])));
+        weight[i] = chars[i] + 4;
         weights += weight[i];
     }
     const auto place_tabs = [&](float w, float y) {
@@ -321,8 +322,7 @@ HistoryGeometry history_geometry(const Layout& layout) {
     const auto least_size = [&](float w) {
         float least = 0.85f * T;
         for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-            const float c = static_cast<float>(character_count(tr(TAB_NAMES[i])));
-            least = std::min(least, 0.97f * 3.2f * w * weight[i] / weights / (0.6f * c));
+            least = std::min(least, 0.97f * 3.2f * w * weight[i] / weights / (0.6f * chars[i]));
         }
         return least;
     };
@@ -335,8 +335,9 @@ HistoryGeometry history_geometry(const Layout& layout) {
     const float across = std::min(1.25f * full, (W - layout.side_right - 0.4f * S - x0) / 3.34f);
     const float under_top = layout.header_y + S + 0.2f * layout.block;
     const float under_list = under_top + h + 0.2f * layout.block;
-    if (least_size(w) < 0.8f * 0.85f * T && least_size(across) > least_size(w) &&
-        layout.bottom - under_list >= 6 * T) {
+    const float here = least_size(w);
+    const bool room_below = layout.bottom - under_list >= 6 * T;
+    if (here < 0.8f * 0.85f * T && least_size(across) > here && room_below) {
         place_tabs(across, under_top);
         g.tab_band = Rect{x0, under_top - 0.1f * layout.block, 3.32f * across,
                           h + 0.2f * layout.block};
