@@ -92,6 +92,7 @@ std::optional<GameState> sample_state(std::string_view name, const Clock& clock)
             state.history.push_back(std::move(e));
         }
         state.stats = Stats{18, 4, 7, 3, 3, today - 1};
+        state.file_history_days();
         if (name == "card") {
             // Today's daily puzzle, solved in 0:37 a moment ago.
             state.play_today(clock);

@@ -16,7 +16,8 @@ bool GameState::roll_over_day(const Clock& clock) {
     const bool solved_already = std::any_of(history.begin(), history.end(), [&](const Entry& e) {
         return !e.is_skipped() && puzzles_match(e.puzzle, daily);
     });
-    if (solved_already) return false;
+    const DailyDay* filed = find_day(daily_record, today);
+    if (solved_already || (filed && filed->solved())) return false;
     load_puzzle(daily, std::nullopt, clock);
     daily_of = today;
     detour = false;
@@ -34,13 +35,19 @@ Outcome GameState::play_today(const Clock& clock) {
     return Outcome::PuzzleChanged;
 }
 
-void GameState::record_daily_solve(const Clock& clock) {
-    const uint64_t today = day_number(clock);
-    if (daily_of != today || stats.last_daily == today) return;
-    const bool continues = today > 0 && stats.last_daily == today - 1;
-    stats.daily_streak = continues ? stats.daily_streak + 1 : 1;
-    stats.best_daily_streak = std::max(stats.best_daily_streak, stats.daily_streak);
-    stats.last_daily = today;
+void GameState::record_daily_solve(std::optional<float> time, const Clock& clock) {
+    if (!daily_of) return;
+    const bool on_day = !before_epoch(clock) && *daily_of == day_number(clock);
+    note_day(daily_record, DailyDay{*daily_of, on_day ? DayState::SolvedOnDay : DayState::SolvedLater,
+                                    time, now_seconds(clock), digits_text(puzzle.digits)});
+    // The counters vouch for their streak's days even where the record has not kept them.
+    for (const DailyDay& day : record_from_history({}, stats)) note_day(daily_record, day);
+    daily_stats_from_record(daily_record, stats);
+}
+
+void GameState::file_history_days() {
+    daily_record = merge_daily_record(daily_record, record_from_history(history, stats));
+    daily_stats_from_record(daily_record, stats);
 }
 
 uint32_t GameState::shown_daily_streak(const Clock& clock) const {
@@ -85,6 +92,7 @@ Outcome GameState::open_result_card(const Clock& clock) {
 bool GameState::todays_daily_solved(const Clock& clock) const {
     const uint64_t today = day_number(clock);
     if (phase == Phase::Solved && daily_of == today) return true;
+    if (const DailyDay* day = find_day(daily_record, today); day && day->solved()) return true;
     const auto solved = [](const Entry& e) { return !e.is_skipped(); };
     if (std::any_of(history.begin(), history.end(),
                     [&](const Entry& e) { return solved(e) && e.daily == today; })) {
@@ -97,9 +105,15 @@ bool GameState::todays_daily_solved(const Clock& clock) const {
 }
 
 bool GameState::today_offered(const Clock& clock) const {
-    if (phase != Phase::Solved || daily_of == day_number(clock)) return false;
-    // A past day is a detour even after a restart forgot how the board came to it.
-    if (!detour && !daily_of) return false;
+    if (before_epoch(clock) || daily_of == day_number(clock)) return false;
+    if (phase == Phase::Playing) {
+        // Today's daily puzzle of a day that has ended while it stood on the board: its day is
+        // over, and the new one is a press away.
+        if (!daily_of || *daily_of != daily_day || *daily_of >= day_number(clock)) return false;
+    } else if (!detour && !daily_of) {
+        // A past day is a detour even after a restart forgot how the board came to it.
+        return false;
+    }
     return !todays_daily_solved(clock);
 }
 

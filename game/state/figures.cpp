@@ -47,57 +47,44 @@ uint64_t day_of_date(int year, unsigned month, unsigned date) {
     return static_cast<uint64_t>(d.time_since_epoch().count());
 }
 
-// When a solve ended: it began at `started` and took `time` (under 2 seconds when untimed).
-uint64_t solve_day(const Entry& e) {
-    return day_of_seconds(e.started + (e.time ? static_cast<double>(*e.time) : 0.0));
-}
-
 // A time the chart and the figures can use: present, a number, not negative.
+std::optional<double> time_of(const std::optional<float>& time) {
+    if (!time || !std::isfinite(*time) || *time < 0) return std::nullopt;
+    return static_cast<double>(*time);
+}
+
 std::optional<double> time_of(const Entry& e) {
-    if (!e.time || !std::isfinite(*e.time) || *e.time < 0) return std::nullopt;
-    return static_cast<double>(*e.time);
+    return time_of(e.time);
 }
 
-// The days of the stored daily streak: `daily_streak` days ending at `last_daily`, each of them
-// solved on the day, whether or not its entry is still in the history. Empty when first > last.
-struct DayRange {
-    uint64_t first = 1;
-    uint64_t last = 0;
-    bool contains(uint64_t day) const { return first <= day && day <= last; }
-    uint64_t size() const { return first > last ? 0 : last - first + 1; }
-};
-
-DayRange streak_days(const Stats& stats) {
-    if (stats.daily_streak == 0) return {};
-    // A streak longer than the days since the epoch can only come from a damaged file.
-    const uint64_t length =
-        stats.last_daily < stats.daily_streak ? stats.last_daily + 1 : stats.daily_streak;
-    return {stats.last_daily - (length - 1), stats.last_daily};
-}
-
-DailyFigures daily_figures(const GameState& state) {
-    std::set<uint64_t> played;
-    std::map<uint64_t, std::optional<double>> on_day;  // the day's fastest solve on the day
-    for (const Entry& e : state.history) {
-        if (!e.daily) continue;
-        played.insert(*e.daily);
-        if (e.is_skipped() || solve_day(e) != *e.daily) continue;
-        std::optional<double>& fastest = on_day[*e.daily];
-        if (const std::optional<double> t = time_of(e)) {
-            fastest = fastest ? std::min(*fastest, *t) : *t;
-        }
+// The chart's bars from the first to the last range that holds a solve.
+std::vector<TimeRange> chart_of(const std::vector<uint32_t>& counts, std::size_t latest) {
+    std::vector<TimeRange> chart;
+    std::size_t first = 0, last = counts.size() - 1;
+    while (first < counts.size() && counts[first] == 0) ++first;
+    while (last > first && counts[last] == 0) --last;
+    for (std::size_t i = first; i <= last && i < counts.size(); ++i) {
+        TimeRange r;
+        r.from = TIME_RANGE_EDGES[i];
+        if (i + 1 < std::size(TIME_RANGE_EDGES)) r.to = TIME_RANGE_EDGES[i + 1];
+        r.count = counts[i];
+        r.latest = i == latest;
+        chart.push_back(r);
     }
-    const DayRange streak = streak_days(state.stats);
+    return chart;
+}
+
+}  // namespace
+
+DailyFigures daily_figures(std::span<const DailyDay> record, std::optional<uint64_t> leave_out) {
     DailyFigures f;
-    f.played = static_cast<std::size_t>(streak.size());
-    f.solved_on_day = f.played;
-    for (const uint64_t day : played) {
-        if (!streak.contains(day)) ++f.played;
-    }
     std::vector<double> times;
-    for (const auto& [day, fastest] : on_day) {
-        if (!streak.contains(day)) ++f.solved_on_day;
-        if (fastest) times.push_back(*fastest);
+    for (const DailyDay& d : record) {
+        if (d.day == leave_out) continue;
+        ++f.played;
+        if (d.state != DayState::SolvedOnDay) continue;
+        ++f.solved_on_day;
+        if (const std::optional<double> t = time_of(d.time)) times.push_back(*t);
     }
     f.timed = times.size();
     if (!times.empty()) {
@@ -107,7 +94,19 @@ DailyFigures daily_figures(const GameState& state) {
     return f;
 }
 
-}  // namespace
+std::vector<TimeRange> daily_chart(std::span<const DailyDay> record, uint64_t marked) {
+    std::vector<uint32_t> counts(std::size(TIME_RANGE_EDGES), 0);
+    std::optional<std::size_t> latest;
+    for (const DailyDay& d : record) {
+        if (d.state != DayState::SolvedOnDay) continue;
+        const std::optional<double> t = time_of(d.time);
+        if (!t) continue;
+        ++counts[range_of(*t)];
+        if (d.day == marked) latest = range_of(*t);
+    }
+    if (std::all_of(counts.begin(), counts.end(), [](uint32_t c) { return c == 0; })) return {};
+    return chart_of(counts, latest.value_or(counts.size()));
+}
 
 std::optional<uint32_t> whole_percent(std::size_t part, std::size_t whole) {
     if (whole == 0) return std::nullopt;
@@ -153,20 +152,8 @@ Figures figures_of(const GameState& state, const Clock& clock) {
         const double best = *std::min_element(times.begin(), times.end());
         f.times.push_back(DigitTimes{digits, times.size(), best, median_of(times)});
     }
-    if (latest) {
-        std::size_t first = 0, last = counts.size() - 1;
-        while (counts[first] == 0) ++first;
-        while (counts[last] == 0) --last;
-        for (std::size_t i = first; i <= last; ++i) {
-            TimeRange r;
-            r.from = TIME_RANGE_EDGES[i];
-            if (i + 1 < std::size(TIME_RANGE_EDGES)) r.to = TIME_RANGE_EDGES[i + 1];
-            r.count = counts[i];
-            r.latest = i == *latest;
-            f.chart.push_back(r);
-        }
-    }
-    f.daily = daily_figures(state);
+    if (latest) f.chart = chart_of(counts, *latest);
+    f.daily = daily_figures(state.daily_record, std::nullopt);
     return f;
 }
 
@@ -189,6 +176,7 @@ unsigned weekday_of_day(uint64_t day) {
 
 uint32_t oldest_month(const GameState& state, const Clock& clock) {
     uint64_t oldest = day_number(clock);
+    if (!state.daily_record.empty()) oldest = std::min(oldest, state.daily_record.front().day);
     for (const Entry& e : state.history) {
         // A start of 0 is no start at all (entries of the older format), not January 1970.
         if (e.started > 0) oldest = std::min(oldest, day_of_seconds(e.started));
@@ -225,28 +213,13 @@ CalendarMonth calendar_month(const GameState& state, uint32_t index, const Clock
         d.later = d.day > today;
         d.in_streak = streak > 0 && d.day <= last_daily && last_daily - d.day < streak;
     }
-    // Newest entries first, so that of two solves of a day the newer one is shown.
-    for (std::size_t i = state.history.size(); i-- > 0;) {
-        const Entry& e = state.history[i];
-        if (!e.daily || *e.daily < first || *e.daily > last) continue;
-        CalendarDay& d = m.days[*e.daily - first];
-        DayState s = DayState::Skipped;
-        if (!e.is_skipped()) {
-            s = solve_day(e) == *e.daily ? DayState::SolvedOnDay : DayState::SolvedLater;
-        }
-        if (s > d.state) {
-            d.state = s;
-            d.time = e.time ? std::optional<double>(*e.time) : std::nullopt;
-        }
-    }
-    // The daily streak vouches for its days, also those whose entries the history no longer
-    // holds (trimmed at its limit, or cleared).
-    const DayRange known = streak_days(state.stats);
-    for (CalendarDay& d : m.days) {
-        if (known.contains(d.day) && d.state != DayState::SolvedOnDay) {
-            d.state = DayState::SolvedOnDay;
-            d.time.reset();
-        }
+    const auto from = std::lower_bound(
+        state.daily_record.begin(), state.daily_record.end(), first,
+        [](const DailyDay& d, uint64_t day) { return d.day < day; });
+    for (auto it = from; it != state.daily_record.end() && it->day <= last; ++it) {
+        CalendarDay& d = m.days[it->day - first];
+        d.state = it->state;
+        if (it->solved()) d.time = time_of(it->time);
     }
     return m;
 }

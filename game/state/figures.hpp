@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "game/state/clock.hpp"
@@ -78,16 +79,13 @@ inline constexpr double TIME_RANGE_EDGES[] = {0,   10,  20,  30,   45,   60,   9
                                               180, 300, 600, 1200, 1800, 3600, 7200};
 
 Figures figures_of(const GameState& state, const Clock& clock);
+// The daily figures of the record, leaving out one day (today's, to weigh today's time against
+// the days before it).
+DailyFigures daily_figures(std::span<const DailyDay> record, std::optional<uint64_t> leave_out);
+// The chart of the times of the days solved on the day, the bar of `marked`'s time marked.
+std::vector<TimeRange> daily_chart(std::span<const DailyDay> record, uint64_t marked);
 
 // ---- Calendar ----
-
-// What became of one day's daily puzzle.
-enum class DayState : uint8_t {
-    NotPlayed,    // no entry of it in the history
-    Skipped,      // only left unsolved
-    SolvedLater,  // solved, but not on its own UTC day
-    SolvedOnDay,  // solved on its own UTC day
-};
 
 struct CalendarDay {
     uint64_t day = 0;      // day number

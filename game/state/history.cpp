@@ -66,20 +66,24 @@ std::vector<HistoryItem> GameState::history_items(uint8_t filter, const Clock& c
 Outcome GameState::open_entry(std::size_t index, const Clock& clock) {
     assert(index < history.size());
     if (index >= history.size()) return Outcome::Ignored;
-    Entry entry = std::move(history[index]);
-    history.erase(history.begin() + static_cast<std::ptrdiff_t>(index));
+    // The entry stays in the history until its puzzle is solved, whatever route leaves it.
+    const Entry entry = history[index];
     // A solved puzzle on the board is in the history already, with the streak it earned, and an
     // untouched one was never played: only a board the player worked on is left behind here.
-    if (phase == Phase::Playing && !row_untouched()) record_skipped();
+    leave_puzzle(false, clock);
     close_overlays();
     if (restore_solved(entry.puzzle, clock)) {
-        // Solved as an ordinary puzzle, it is still the daily puzzle of the entry's day.
+        // Solved as an ordinary puzzle, it is still the daily puzzle of the entry's day; the skip
+        // has nothing left to retry.
         if (!daily_of) daily_of = entry.daily;
+        std::erase_if(history, [&](const Entry& e) {
+            return e.is_skipped() && e.started == entry.started && e.puzzle == entry.puzzle;
+        });
     } else {
-        start_puzzle(std::move(entry.puzzle), clock);
-        resume_from(entry);
+        start_puzzle(entry.puzzle, clock);
+        take_up(clock, &entry);
     }
-    detour = true;
+    detour = daily_of != day_number(clock);
     return Outcome::PuzzleChanged;
 }
 

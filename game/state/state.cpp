@@ -124,6 +124,7 @@ void GameState::start_puzzle(Puzzle p, const Clock& clock) {
     taken.reset();
     challenge.reset();
     daily_of.reset();
+    retry_of.reset();
     detour = false;
     rebuild_tray();
 }
@@ -220,7 +221,8 @@ void GameState::record_solve(const Clock& clock) {
     if (prev) h = std::max(h, *prev);
     taken = h;
 
-    record_daily_solve(clock);
+    // Today's daily puzzle is today's however the board came to it.
+    if (!daily_of && is_todays_daily(puzzle, clock)) daily_of = day_number(clock);
 
     Entry entry;
     entry.daily = daily_of;
@@ -229,10 +231,30 @@ void GameState::record_solve(const Clock& clock) {
     if (h >= 2.0) entry.time = static_cast<float>(h);
     entry.started = started;
     entry.streak = stats.streak;
+    record_daily_solve(entry.time, clock);
+    // The skip this solve retried gives way to it.
+    if (retry_of) {
+        std::erase_if(history, [&](const Entry& e) {
+            return e.is_skipped() && e.started == *retry_of && puzzles_match(e.puzzle, puzzle) &&
+                   same_pool(e.puzzle.ops, puzzle.ops);
+        });
+        retry_of.reset();
+    }
     append_entry(history, std::move(entry));
 }
 
 void GameState::record_skipped() {
+    if (daily_of) {
+        note_day(daily_record,
+                 DailyDay{*daily_of, DayState::Skipped, {}, 0, digits_text(puzzle.digits)});
+    }
+    // A retried skip that is left again is still in the history, once.
+    if (retry_of && std::any_of(history.begin(), history.end(), [&](const Entry& e) {
+            return e.is_skipped() && e.started == *retry_of && puzzles_match(e.puzzle, puzzle);
+        })) {
+        stats.streak = 0;
+        return;
+    }
     Entry entry;
     entry.daily = daily_of;
     entry.puzzle = puzzle;
@@ -240,6 +262,74 @@ void GameState::record_skipped() {
     entry.streak = 0;
     append_entry(history, std::move(entry));
     stats.streak = 0;
+}
+
+void GameState::leave_puzzle(bool keep_streak, const Clock& clock) {
+    if (phase != Phase::Playing) return;
+    // Today's daily puzzle, looked at or played, waits for the player exactly as it was.
+    if (daily_of && !before_epoch(clock) && *daily_of == day_number(clock)) {
+        paused_daily = PausedDaily{*daily_of, started, row_tokens()};
+    }
+    if (row_untouched()) return;
+    const uint32_t kept = stats.streak;
+    record_skipped();
+    if (keep_streak) stats.streak = kept;
+}
+
+void GameState::take_up(const Clock& clock, const Entry* filed) {
+    // A puzzle filed as skipped comes back as a retry of that entry (the newest, unless one is
+    // named), its time counted afresh.
+    for (std::size_t i = history.size(); !filed && i-- > 0;) {
+        const Entry& e = history[i];
+        if (e.is_skipped() && puzzles_match(e.puzzle, puzzle) && same_pool(e.puzzle.ops, puzzle.ops)) {
+            filed = &e;
+        }
+    }
+    if (filed) {
+        retry_of = filed->started;
+        if (filed->daily) daily_of = filed->daily;
+    }
+    if (!is_todays_daily(puzzle, clock)) return;
+    const uint64_t today = day_number(clock);
+    daily_of = today;
+    detour = false;
+    if (!paused_daily || paused_daily->day != today) return;
+    const PausedDaily paused = *std::exchange(paused_daily, std::nullopt);
+    started = paused.started;
+    if (row_fits(paused.row)) {
+        assign_row(paused.row);
+        rebuild_tray();
+    }
+}
+
+bool GameState::row_fits(std::span<const Token> tokens) const {
+    std::vector<uint8_t> digits;
+    std::vector<Op> ops;
+    for (const Token& t : tokens) {
+        if (t.is_digit()) {
+            digits.push_back(t.as_digit());
+        } else {
+            ops.push_back(t.as_op());
+        }
+    }
+    std::vector<uint8_t> wanted = puzzle.digits;
+    std::sort(digits.begin(), digits.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (digits != wanted || ops.size() > gap_count(puzzle)) return false;
+    for (Op op : OPERATOR_ORDER) {
+        if (std::count(ops.begin(), ops.end(), op) >
+            std::count(puzzle.ops.begin(), puzzle.ops.end(), op)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GameState::is_todays_daily(const Puzzle& p, const Clock& clock) const {
+    if (before_epoch(clock)) return false;
+    const uint64_t today = day_number(clock);
+    const Puzzle daily = daily_puzzle(today);
+    return puzzles_match(p, daily) && same_pool(p.ops, daily.ops);
 }
 
 Outcome GameState::skip_puzzle(const Clock& clock) {
@@ -276,22 +366,17 @@ void GameState::load_puzzle(Puzzle p, std::optional<uint32_t> link_time, const C
     // The blocks on offer are part of the puzzle: a link to the same row with fewer operators
     // is another puzzle, not a new time for this one.
     if (p.digits != puzzle.digits || p.target != puzzle.target || !same_pool(p.ops, puzzle.ops)) {
-        if (phase == Phase::Playing && !row_untouched()) {
-            const uint32_t kept = stats.streak;
-            record_skipped();
-            stats.streak = kept;
-        }
+        leave_puzzle(true, clock);
         close_overlays();
         if (!restore_solved(p, clock)) {
-            // Coming back to a puzzle filed as skipped carries on with it rather than starting
-            // it again: a visit elsewhere must be no way to reset its clock.
-            std::optional<Entry> filed = take_skipped(p);
             start_puzzle(std::move(p), clock);
-            if (filed) resume_from(*filed);
+            take_up(clock);
+        } else if (!daily_of && is_todays_daily(puzzle, clock)) {
+            daily_of = day_number(clock);
         }
         challenge = link_time;
-        // Today's daily puzzle clears this again where it is the one loaded.
-        detour = true;
+        // Today's daily puzzle is no detour, however it was opened.
+        detour = daily_of != day_number(clock);
     } else if (link_time) {
         challenge = link_time;
     }
@@ -315,31 +400,19 @@ bool GameState::restore_solved(const Puzzle& p, const Clock& clock) {
     return false;
 }
 
-std::optional<Entry> GameState::take_skipped(const Puzzle& p) {
-    for (std::size_t i = history.size(); i-- > 0;) {
-        const Entry& e = history[i];
-        if (!e.is_skipped() || !puzzles_match(e.puzzle, p) || !same_pool(e.puzzle.ops, p.ops)) {
-            continue;
-        }
-        Entry filed = std::move(history[i]);
-        history.erase(history.begin() + static_cast<std::ptrdiff_t>(i));
-        return filed;
-    }
-    return std::nullopt;
-}
-
-void GameState::resume_from(const Entry& filed) {
-    // Entries of the older format have no start time; those count from now.
-    if (filed.started > 0.0) started = filed.started;
-    daily_of = filed.daily;
-}
-
 Outcome GameState::share_current() {
     PendingShare share;
     share.puzzle = puzzle;
     share.has_time = taken && *taken >= 2.0;
     share.seconds = taken ? share_seconds(*taken) : 0;
     pending_share = std::move(share);
+    return Outcome::ShareRequested;
+}
+
+Outcome GameState::share_daily_result(const Clock& clock) {
+    share_current();
+    pending_share->day = daily_of;
+    pending_share->daily_streak = shown_daily_streak(clock);
     return Outcome::ShareRequested;
 }
 

@@ -13,6 +13,7 @@
 #include "game/state/control.hpp"
 #include "game/state/daily.hpp"
 #include "game/state/history.hpp"
+#include "game/state/record.hpp"
 #include "game/state/settings.hpp"
 
 namespace tallyrow {
@@ -58,6 +59,9 @@ struct PendingShare {
     Puzzle puzzle;
     bool has_time = false;
     uint32_t seconds = 0;
+    // A daily result shared from its card: the day, and the daily streak it keeps.
+    std::optional<uint64_t> day;
+    uint32_t daily_streak = 0;
     friend bool operator==(const PendingShare&, const PendingShare&) = default;
 };
 
@@ -73,6 +77,14 @@ enum class Overlay : uint8_t {
     ClearDialog,
     Statistics,
     ResultCard
+};
+
+// Today's daily puzzle left for a detour, to be taken up again exactly where it was.
+struct PausedDaily {
+    uint64_t day = 0;
+    double started = 0.0;
+    Row row;
+    friend bool operator==(const PausedDaily&, const PausedDaily&) = default;
 };
 
 // Same puzzle for history purposes: equal targets and equal digits as multisets.
@@ -98,6 +110,11 @@ struct GameState {
     std::vector<Slot> row;
     std::vector<Slot> tray;      // operators on offer, at most one per kind, × ÷ + −
     std::vector<Entry> history;  // oldest first, at most HISTORY_LIMIT after an append
+    DailyRecord daily_record;    // every played day's daily puzzle, oldest first, kept for years
+    // The skipped history entry (by when it was begun) whose puzzle is on the board again: a
+    // solve takes its place, and leaving the puzzle again leaves it where it is.
+    std::optional<double> retry_of;
+    std::optional<PausedDaily> paused_daily;
     std::optional<PendingShare> pending_share;
     std::optional<Puzzle> preview;      // example puzzle of the settings panel
     std::optional<uint32_t> challenge;  // seconds to beat, from a shared link
@@ -115,8 +132,8 @@ struct GameState {
     uint8_t history_filter = FILTER_ALL;
     uint32_t calendar_month = 0;  // the month the statistics panel's calendar shows
     // The puzzle on the board was come to from elsewhere (a past day, a link, the history), not
-    // generated or offered as today's. Kept in memory only: it decides whether the solved board
-    // offers the way back to today's daily puzzle.
+    // generated or offered as today's: the solved board offers the way back to today's daily
+    // puzzle.
     bool detour = false;
 
     // ---- Construction and small queries ----
@@ -171,14 +188,21 @@ struct GameState {
     void load_puzzle(Puzzle puzzle, std::optional<uint32_t> link_time, const Clock& clock);
     // Shows the newest solved history entry matching `puzzle` as solved; false when there is none.
     bool restore_solved(const Puzzle& puzzle, const Clock& clock);
-    // Takes the newest skipped entry of `puzzle` (same digits, target and blocks) out of the
-    // history, for the puzzle to come back as a reopened skip does.
-    std::optional<Entry> take_skipped(const Puzzle& puzzle);
-    // The puzzle just started from a filed entry counts from the entry's first start and keeps
-    // its day.
-    void resume_from(const Entry& filed);
+    // Before the board changes puzzle: a board the player worked on is filed as skipped (the
+    // solve streak kept when `keep_streak`), and today's daily puzzle is paused.
+    void leave_puzzle(bool keep_streak, const Clock& clock);
+    // The puzzle just started comes back as it stood: a skipped entry of it is retried (its
+    // time counted from now), today's daily puzzle is marked as such and resumes where it was
+    // paused. `filed`: the skipped entry to retry, when the player chose one.
+    void take_up(const Clock& clock, const Entry* filed = nullptr);
+    // The tokens hold exactly the puzzle's digits and no more operators than it offers.
+    bool row_fits(std::span<const Token> tokens) const;
+    // `puzzle` is today's daily puzzle: the same digits, target and blocks.
+    bool is_todays_daily(const Puzzle& puzzle, const Clock& clock) const;
     // The board's share button: pending_share from the current puzzle and taken.
     Outcome share_current();
+    // The result card's share: the current puzzle with its day and the daily streak.
+    Outcome share_daily_result(const Clock& clock);
     // Hands the pending share over (and clears it); the share text consumes it.
     std::optional<PendingShare> take_pending_share();
 
@@ -187,7 +211,12 @@ struct GameState {
     // Switches to today's daily puzzle when the day has changed; true when it switched.
     bool roll_over_day(const Clock& clock);
     Outcome play_today(const Clock& clock);
-    void record_daily_solve(const Clock& clock);
+    // Files the solve of the daily puzzle on the board in the daily record, and the daily
+    // streak follows from the record.
+    void record_daily_solve(std::optional<float> time, const Clock& clock);
+    // Fills the daily record with what the history and the counters vouch for (a history kept
+    // by an older version, or by another machine), and the daily streak follows from it.
+    void file_history_days();
     uint32_t shown_daily_streak(const Clock& clock) const;
     // Indices of this week's daily entries (today's and the six days before), oldest first.
     std::vector<std::size_t> this_weeks_dailies(const Clock& clock) const;

@@ -99,7 +99,7 @@ Outcome GameState::tap_result_card(const Control& c, const Clock& clock) {
     if (card == nullptr) return Outcome::Ignored;
     switch (card->button) {
         case control::CardButton::Share:
-            return share_current();
+            return share_daily_result(clock);
         case control::CardButton::Next:
             close_overlays();
             return next_puzzle(clock);

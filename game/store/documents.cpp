@@ -35,6 +35,19 @@ std::string_view op_name(Op op) {
     return "Add";
 }
 
+constexpr std::pair<DayState, std::string_view> DAY_STATE_NAMES[] = {
+    {DayState::Skipped, "skipped"},
+    {DayState::SolvedLater, "later"},
+    {DayState::SolvedOnDay, "on_day"},
+};
+
+std::string_view day_state_name(DayState state) {
+    for (const auto& [value, name] : DAY_STATE_NAMES) {
+        if (value == state) return name;
+    }
+    return "skipped";
+}
+
 class Writer {
   public:
     std::string take() { return std::move(out_); }
@@ -144,6 +157,13 @@ class Writer {
         return raw("}");
     }
 
+    Writer& day(const DailyDay& d) {
+        raw("[").integer(d.day).raw(",").name(day_state_name(d.state)).raw(",");
+        optional(d.time, [&](float t) -> Writer& { return f32(t); }).raw(",");
+        f64(d.solved_at).raw(",").name(d.digits);
+        return raw("]");
+    }
+
     Writer& game(const SavedGame& g) {
         raw("{").key("puzzle", true).puzzle(g.puzzle);
         key("row").tokens(g.row);
@@ -156,6 +176,14 @@ class Writer {
         key("daily_of").optional(g.daily_of, [&](uint64_t d) -> Writer& { return integer(d); });
         key("settings").settings(g.settings);
         key("show_total").boolean(g.show_total);
+        // Left out while they say nothing, so that an ordinary game reads as it always did.
+        if (g.detour) key("detour").boolean(true);
+        if (g.retry_of) key("retry_of").f64(*g.retry_of);
+        if (g.paused_daily) {
+            key("paused_daily").raw("{").key("day", true).integer(g.paused_daily->day);
+            key("started").f64(g.paused_daily->started);
+            key("row").tokens(g.paused_daily->row).raw("}");
+        }
         return raw("}");
     }
 
@@ -435,6 +463,8 @@ bool read_entry(const json& j, Entry& out) {
         });
 }
 
+bool read_paused(const json& j, PausedDaily& out);
+
 bool read_saved_game(const json& j, SavedGame& out) {
     out = SavedGame{};
     return read_record(
@@ -465,7 +495,61 @@ bool read_saved_game(const json& j, SavedGame& out) {
              [&](const json& v) { return read_settings(v, out.settings); }},
             {"show_total", Need::Optional,
              [&](const json& v) { return read_bool(v, out.show_total); }},
+            {"detour", Need::Optional, [&](const json& v) { return read_bool(v, out.detour); }},
+            {"retry_of", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.retry_of, read_f64); }},
+            {"paused_daily", Need::Optional,
+             [&](const json& v) { return read_nullable(v, out.paused_daily, read_paused); }},
         });
+}
+
+bool read_paused(const json& j, PausedDaily& out) {
+    return read_record(
+        j, {
+               {"day", Need::Required, [&](const json& v) { return read_unsigned(v, out.day); }},
+               {"started", Need::Required,
+                [&](const json& v) { return read_f64(v, out.started); }},
+               {"row", Need::Required, [&](const json& v) { return read_tokens(v, out.row); }},
+           });
+}
+
+bool read_digits_text(const json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return out.size() <= 64 &&
+           std::all_of(out.begin(), out.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// False for a day that is not readable; `known` false for a state that a later version may
+// have added, which is passed over rather than rejecting the record.
+bool read_day(const json& j, DailyDay& out, bool& known) {
+    out = DailyDay{};
+    std::string state;
+    const bool read = read_record(
+        j, {
+               {"day", Need::Required, [&](const json& v) { return read_unsigned(v, out.day); }},
+               {"state", Need::Required,
+                [&](const json& v) {
+                    if (!v.is_string()) return false;
+                    state = v.get<std::string>();
+                    return true;
+                }},
+               {"time", Need::Optional, [&](const json& v) { return read_time(v, out.time); }},
+               {"solved_at", Need::Optional,
+                [&](const json& v) { return read_f64(v, out.solved_at); }},
+               {"digits", Need::Optional,
+                [&](const json& v) { return read_digits_text(v, out.digits); }},
+           });
+    if (!read) return false;
+    known = false;
+    for (const auto& [value, name] : DAY_STATE_NAMES) {
+        if (name == state) {
+            out.state = value;
+            known = true;
+        }
+    }
+    if (!std::isfinite(out.solved_at) || out.solved_at < 0) out.solved_at = 0;
+    return true;
 }
 
 template <class T, class Read>
@@ -497,6 +581,9 @@ SavedGame saved_game(const GameState& state) {
     game.daily_of = state.daily_of;
     game.settings = state.settings;
     game.show_total = state.show_total;
+    game.detour = state.detour;
+    game.retry_of = state.retry_of;
+    game.paused_daily = state.paused_daily;
     return game;
 }
 
@@ -512,6 +599,45 @@ std::string write_history(std::span<const Entry> history) {
     Writer writer;
     writer.array(history, [&](const Entry& e) { writer.entry(e); });
     return writer.take();
+}
+
+std::string write_daily_record(std::span<const DailyDay> record) {
+    Writer writer;
+    writer.array(record, [&](const DailyDay& d) { writer.day(d); });
+    return writer.take();
+}
+
+std::optional<DailyRecord> read_daily_record(std::string_view text) {
+    try {
+        DailyRecord record;
+        const bool read = parse_json_array(text, DuplicateKeys::Poison, [&](json&& item) {
+            DailyDay day;
+            bool known = true;
+            if (!read_day(item, day, known)) return false;
+            if (known) note_day(record, std::move(day));
+            return true;
+        });
+        if (!read) return std::nullopt;
+        return record;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DailyRecord> read_history_days(std::string_view text) {
+    try {
+        DailyRecord record;
+        const bool read = parse_json_array(text, DuplicateKeys::Poison, [&](json&& item) {
+            Entry entry;
+            if (!read_entry(item, entry)) return false;
+            if (std::optional<DailyDay> day = day_of_entry(entry)) note_day(record, std::move(*day));
+            return true;
+        });
+        if (!read) return std::nullopt;
+        return record;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<SavedGame> read_game(std::string_view text) {
@@ -590,6 +716,9 @@ void save_game(Host& host, const GameState& state) {
 }
 
 void save_history(Host& host, const GameState& state) {
+    // The record first: a history saved without it would leave days that only a later start
+    // files again.
+    host.save(DAILY_KEY, write_daily_record(state.daily_record));
     host.save(HISTORY_KEY, write_history(state.history));
 }
 

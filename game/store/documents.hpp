@@ -21,6 +21,7 @@ class Host;
 inline constexpr std::string_view GAME_KEY = "tallyrow/game";
 inline constexpr std::string_view HISTORY_KEY = "tallyrow/history";
 inline constexpr std::string_view THEME_KEY = "tallyrow/theme";
+inline constexpr std::string_view DAILY_KEY = "tallyrow/daily";
 
 // The stored form of a GameState: what survives a restart.
 struct SavedGame {
@@ -38,6 +39,9 @@ struct SavedGame {
     std::optional<uint64_t> daily_of;
     Settings settings;
     bool show_total = false;
+    bool detour = false;
+    std::optional<double> retry_of;
+    std::optional<PausedDaily> paused_daily;
 
     friend bool operator==(const SavedGame&, const SavedGame&) = default;
 };
@@ -50,6 +54,16 @@ std::string write_game(const SavedGame& game);
 std::string write_game(const GameState& state);
 // A JSON array of the entries, oldest first.
 std::string write_history(std::span<const Entry> history);
+
+// The daily record as a JSON array of [day, state, time, solved_at, digits], oldest first.
+std::string write_daily_record(std::span<const DailyDay> record);
+// Days in a state this version does not know are passed over; a day that does not read rejects
+// the document.
+std::optional<DailyRecord> read_daily_record(std::string_view text);
+
+// The days of every daily entry of a history document, also those of entries beyond the ones the
+// game keeps: what a daily record starts from.
+std::optional<DailyRecord> read_history_days(std::string_view text);
 
 // Empty when the text is not an acceptable document; callers treat that as no document.
 std::optional<SavedGame> read_game(std::string_view text);
@@ -65,6 +79,7 @@ std::optional<std::string_view> chosen_theme(std::string_view text);
 
 // Writes the document and hands it to the host.
 void save_game(Host& host, const GameState& state);
+// Saves the daily record and then the history.
 void save_history(Host& host, const GameState& state);
 // Stores the theme the player chose as its bare name, exactly as read_theme reads it (no line
 // end, so older versions read it too); none, or a name that is not a theme, removes the document

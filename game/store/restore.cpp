@@ -41,6 +41,9 @@ GameState build_state(uint64_t seed, const std::optional<SavedGame>& saved, cons
     // a damaged file, and generating puzzles of thousands of digits would stall or exhaust memory.
     state.settings.length = std::min(state.settings.length, MAX_LENGTH);
     state.show_total = saved->show_total;
+    state.detour = saved->detour;
+    state.retry_of = saved->retry_of;
+    state.paused_daily = saved->paused_daily;
     state.assign_row(saved->row);
     if (saved->started > 0) state.started = saved->started;
 
@@ -105,16 +108,35 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
 
     GameState state = build_state(seed, saved, clock);
 
+    // The daily record outlives the history; the history and the counters fill in what an older
+    // version, or another machine, left only there.
+    std::optional<std::string> record_text = host.load(DAILY_KEY);
+    if (record_text) {
+        if (auto record = read_daily_record(*record_text)) {
+            state.daily_record = std::move(*record);
+        } else {
+            host.keep_rejected(DAILY_KEY);
+        }
+    }
+
     // A readable history document is the history; the one inside an older game document only
     // counts without it.
     if (auto text = host.load(HISTORY_KEY)) {
         if (auto history = read_history(*text)) {
             state.history = std::move(*history);
             repair_times(state.history);
+            // The first start with a daily record reads every daily the history ever kept, also
+            // those of entries beyond the ones the game holds.
+            if (!record_text) {
+                if (auto days = read_history_days(*text)) {
+                    state.daily_record = merge_daily_record(state.daily_record, *days);
+                }
+            }
         } else {
             host.keep_rejected(HISTORY_KEY);
         }
     }
+    state.file_history_days();
 
     bool changed = false;
     if (shared) {

@@ -359,9 +359,7 @@ std::vector<LabelRun> information_runs(const BoardScene& scene) {
     if (scene.ends_in_minutes) {
         runs.push_back(LabelRun::of_text(daily_ends_text(*scene.ends_in_minutes)));
     }
-    if (const std::optional<std::string> day = past_daily_text(state)) {
-        runs.push_back(LabelRun::of_text(*day));
-    }
+    if (scene.past_day) runs.push_back(LabelRun::of_text(*scene.past_day));
     if (state.challenge) {
         runs.push_back(LabelRun::of_icon(DOT_ICON));
         runs.push_back(LabelRun::of_text(time_text(*state.challenge)));
@@ -402,8 +400,8 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
         const LabelRun arrow[] = {LabelRun::of_icon(ARROW_ICON)};
         draw_label(out, info, arrow, secondary, scene.measure);
         // A past day's puzzle keeps saying which day it was, under the arrow.
-        if (const std::optional<std::string> day = past_daily_text(state)) {
-            const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON), LabelRun::of_text(*day)};
+        if (scene.past_day) {
+            const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON), LabelRun::of_text(*scene.past_day)};
             draw_label(out, solved_date_box(lay), date, secondary, scene.measure);
         }
         return;

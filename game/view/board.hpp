@@ -98,6 +98,8 @@ struct BoardScene {
     bool still = false;        // motion reduced: the hint raises its blocks instead of waving them
     // Today's daily puzzle on the board, unsolved, in the last hour of its day: the minutes left.
     std::optional<uint32_t> ends_in_minutes = std::nullopt;
+    // The day of a daily puzzle on the board that is not today's, as the line under it says it.
+    std::optional<std::string> past_day = std::nullopt;
 };
 
 // Where a solved past day's puzzle says its date: under the arrow that moves on.

@@ -105,11 +105,11 @@ std::string day_text(uint64_t day, bool with_year) {
                 {date, name, std::to_string(1970 + month / 12)});
 }
 
-std::optional<std::string> past_daily_text(const GameState& state) {
-    if (!state.daily_of || *state.daily_of == state.daily_day) return std::nullopt;
-    const bool other_year =
-        month_of_day(*state.daily_of) / 12 != month_of_day(state.daily_day) / 12;
-    return day_text(*state.daily_of, other_year);
+std::optional<std::string> past_daily_text(const GameState& state, const Clock& wall) {
+    const std::optional<uint64_t> day = state.past_daily_day(wall);
+    if (!day) return std::nullopt;
+    const bool other_year = month_of_day(*day) / 12 != month_of_day(day_number(wall)) / 12;
+    return day_text(*day, other_year);
 }
 
 }  // namespace tallyrow

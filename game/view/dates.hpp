@@ -19,8 +19,9 @@ std::string weekday_short(unsigned weekday);
 std::string day_text(uint64_t day, bool with_year);
 // The day's number in a date: some languages write the first of the month as an ordinal.
 std::string day_of_month_text(unsigned date);
-// The day of a daily puzzle on the board other than the one the game last offered (today's), for
-// the line under the row; none for that one or a puzzle that is no daily.
-std::optional<std::string> past_daily_text(const GameState& state);
+// The day of a daily puzzle on the board other than today's (a past day opened, or today's of a
+// day that has since ended), for the line under the row; none for today's or a puzzle that is no
+// daily.
+std::optional<std::string> past_daily_text(const GameState& state, const Clock& wall);
 
 }  // namespace tallyrow

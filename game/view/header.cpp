@@ -74,13 +74,14 @@ void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme) {
     paint_share_glyph(out, r.x + 0.2f * r.w, r.y + 0.18f * r.w, 0.6f * r.w, theme.button_icon);
 }
 
-bool board_header_button_shown(const GameState& state, std::size_t index) {
-    return index != static_cast<std::size_t>(Header::Primary) || state.phase == Phase::Playing;
+bool board_header_button_shown(const GameState& state, std::size_t index, bool primary_offer) {
+    return index != static_cast<std::size_t>(Header::Primary) ||
+           (state.phase == Phase::Playing && !primary_offer);
 }
 
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
-                       const Theme& theme) {
-    if (board_header_button_shown(state, static_cast<std::size_t>(Header::Primary))) {
+                       const Theme& theme, bool primary_offer) {
+    if (board_header_button_shown(state, static_cast<std::size_t>(Header::Primary), primary_offer)) {
         draw_icon_button(out, layout.header_button(Header::Primary), ARROW_ICON, theme);
     }
     draw_history_button(out, layout.header_button(Header::Second), state.skipped_count(), theme);
@@ -89,9 +90,12 @@ void draw_board_header(std::vector<Element>& out, const GameState& state, const 
 }
 
 std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
-                                                  const Layout& layout) {
+                                                  const Layout& layout, bool primary_offer) {
     for (std::size_t i = 0; i < layout.header_buttons.size(); ++i) {
-        if (board_header_button_shown(state, i) && layout.header_buttons[i].contains(p)) return i;
+        if (board_header_button_shown(state, i, primary_offer) &&
+            layout.header_buttons[i].contains(p)) {
+            return i;
+        }
     }
     return std::nullopt;
 }

@@ -30,13 +30,16 @@ std::string history_button_name(std::size_t skipped);
 void draw_share_button(std::vector<Element>& out, Rect r, const Theme& theme);
 
 // Which header buttons the board shows: all four while playing, no skip button once solved.
-bool board_header_button_shown(const GameState& state, std::size_t index);
+// `primary_offer`: the skip button's place holds an offer (today's puzzle) instead.
+bool board_header_button_shown(const GameState& state, std::size_t index,
+                               bool primary_offer = false);
 // The header of the board: skip, history, share and menu buttons.
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
-                       const Theme& theme);
+                       const Theme& theme, bool primary_offer = false);
 // The drawn board header button under `p`, edges included.
 std::optional<std::size_t> board_header_button_at(Point p, const GameState& state,
-                                                  const Layout& layout);
+                                                  const Layout& layout,
+                                                  bool primary_offer = false);
 
 // The status texts in words, as drawn and as named: "12 solved", "streak of 3".
 std::string solved_count_text(uint64_t solved);

@@ -86,6 +86,7 @@ struct BoardOffers {
     bool card_button = false;   // the solved board of today's daily puzzle offers its result card
     bool today_button = false;  // a solved detour offers today's daily puzzle
     std::optional<uint32_t> ends_in_minutes;  // today's daily puzzle ends within the hour
+    std::optional<std::string> past_day;      // the day of a daily puzzle that is not today's
 };
 BoardOffers board_offers(const GameState& state, const Clock& wall);
 std::vector<Node> board_nodes(const GameState& state, const Layout& layout,

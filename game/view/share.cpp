@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/code.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/label.hpp"
 #include "game/view/screens.hpp"
 #include "game/view/text.hpp"
@@ -13,6 +14,17 @@ std::string share_text(const PendingShare& share) {
         share.has_time ? std::optional(share.seconds) : std::nullopt;
     const std::string link =
         std::string(TALLYROW_WEB_ADDRESS) + "#" + encode_code(share.puzzle, seconds);
+    if (share.day) {
+        // A daily result says its day and streak and shows nothing of the solution.
+        std::string text = "Tallyrow \u00B7 " + day_text(*share.day, true);
+        if (seconds) text += " \u00B7 " + time_text(*seconds);
+        if (share.daily_streak > 0) {
+            text += " \u00B7 " + fill(tr_plural("{1} day in a row", "{1} days in a row",
+                                                 share.daily_streak),
+                                       {count_text(share.daily_streak)});
+        }
+        return text + " " + link;
+    }
     if (!seconds) return "Tallyrow " + link;
     return "Tallyrow \u23F1 " + time_text(*seconds) + " " + link;
 }

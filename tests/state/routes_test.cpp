@@ -97,12 +97,15 @@ DayState expected_state(uint64_t day, const Stop& x, Left x_left, const Stop& y,
     const DayState solved = day == TODAY ? DayState::SolvedOnDay : DayState::SolvedLater;
     if (x.day == day && x_left == Left::Solved) return solved;
     if (y.day == day && y_left == Left::Solved) return solved;
-    // Only the stop left behind on the way back stays filed as skipped.
-    if (y.day == day && y_left == Left::Touched) return DayState::Skipped;
+    // A stop worked on and left stays filed as skipped until it is solved, also the one come
+    // back to.
+    if ((y.day == day && y_left == Left::Touched) || (x.day == day && x_left == Left::Touched)) {
+        return DayState::Skipped;
+    }
     return DayState::NotPlayed;
 }
 
-TEST(RoutesBack, EveryRouteResumesWhatWasFiledAndFilesNothingUntouched) {
+TEST(RoutesBack, EveryRouteResumesWhatWasFiledAndKeepsItFiledUntilSolved) {
     for (const Route route : {Route::TodaysCell, Route::PastDay, Route::Retry, Route::Link}) {
         for (const Left x_left : {Left::Untouched, Left::Touched, Left::Solved}) {
             // Only a skipped entry can be reopened from the history.
@@ -156,19 +159,34 @@ TEST(RoutesBack, EveryRouteResumesWhatWasFiledAndFilesNothingUntouched) {
                     EXPECT_EQ(s.taken, 10.0);
                 } else {
                     EXPECT_EQ(s.phase, Phase::Playing);
-                    EXPECT_TRUE(s.row_untouched());
-                    // Worked on, it counts from its first start; never played, from now.
-                    EXPECT_EQ(s.started, x_left == Left::Touched ? T0 : T0 + 200);
+                    // Today's daily puzzle resumes exactly, its start and its row; any other
+                    // comes back as a retry, counted from now.
+                    const bool today = route == Route::TodaysCell;
+                    EXPECT_EQ(s.row_untouched(), !today || x_left == Left::Untouched);
+                    EXPECT_EQ(s.started, today ? T0 : T0 + 200);
                 }
 
-                // The history: no skip of the puzzle come back to, a skip of the one left only
-                // when it was worked on.
+                // The history: a skip of each puzzle worked on and left, the one come back to
+                // included, until it is solved.
                 const bool x_solved = x_left == Left::Solved, y_solved = y_left == Left::Solved;
-                EXPECT_EQ(entries_of(s, x.puzzle, false), 0u);
+                EXPECT_EQ(entries_of(s, x.puzzle, false), x_left == Left::Touched ? 1u : 0u);
                 EXPECT_EQ(entries_of(s, x.puzzle, true), x_solved ? 1u : 0u);
                 EXPECT_EQ(entries_of(s, y.puzzle, false), y_left == Left::Touched ? 1u : 0u);
                 EXPECT_EQ(entries_of(s, y.puzzle, true), y_solved ? 1u : 0u);
-                EXPECT_EQ(s.history.size(), (x_solved ? 1u : 0u) + (y_left != Left::Untouched));
+                EXPECT_EQ(s.history.size(), (x_left != Left::Untouched ? 1u : 0u) +
+                                                (y_left != Left::Untouched ? 1u : 0u));
+
+                // Solved now, the come-back puzzle's skip gives way to one solve.
+                if (x_left == Left::Touched) {
+                    GameState after = s;
+                    after.assign_row(after.puzzle.solution);
+                    after.record_solve(clock);
+                    EXPECT_EQ(entries_of(after, x.puzzle, false), 0u);
+                    EXPECT_EQ(entries_of(after, x.puzzle, true), 1u);
+                    EXPECT_EQ(after.history.back().time,
+                              route == Route::TodaysCell ? std::optional<float>(200.0f)
+                                                         : std::nullopt);
+                }
 
                 // The counters. Reopening from the history breaks the streak only for a board
                 // worked on and left unsolved.
@@ -208,7 +226,7 @@ TEST(RoutesBack, ALookAtAPastDayKeepsTodaysClock) {
     clock.set(T0 + 90);
     calendar(s, TODAY, clock);
     EXPECT_EQ(s.elapsed(clock), 90.0);
-    EXPECT_TRUE(s.history.empty());
+    EXPECT_FALSE(s.row_untouched());
     clock.set(T0 + 120);
     act(s, Left::Solved, clock);
     ASSERT_EQ(s.history.size(), 1u);
@@ -218,14 +236,21 @@ TEST(RoutesBack, ALookAtAPastDayKeepsTodaysClock) {
     EXPECT_EQ(s.stats.streak, 3u);
 }
 
-TEST(RoutesBack, AnOlderFilingOfThePuzzleIsResumedWithoutAStartFromNow) {
-    // Entries of the older format carry no start; the puzzle comes back counting from now.
+TEST(RoutesBack, AnOlderFilingOfThePuzzleIsRetriedFromNowAndKept) {
+    // Entries of the older format carry no start; the puzzle comes back counting from now, and
+    // its entry stays until it is solved.
     ManualClock clock(T0);
     GameState s = game_on(p1234(), clock);
     s.history = {skipped_entry(p427()), skipped_entry(p21())};
     s.load_puzzle(p427(), std::nullopt, clock);
     EXPECT_EQ(s.started, T0);
-    EXPECT_EQ(s.history, (std::vector<Entry>{skipped_entry(p21())}));
+    EXPECT_EQ(s.history, (std::vector<Entry>{skipped_entry(p427()), skipped_entry(p21())}));
+    clock.set(T0 + 50);
+    s.assign_row(s.puzzle.solution);
+    s.record_solve(clock);
+    ASSERT_EQ(s.history.size(), 2u);
+    EXPECT_EQ(s.history[0], skipped_entry(p21()));
+    EXPECT_EQ(s.history[1].time, 50.0f);
 }
 
 // ---- The date line ----

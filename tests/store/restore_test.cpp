@@ -46,7 +46,7 @@ std::vector<std::string> saved_keys(const MemoryHost& host) {
     return keys;
 }
 
-const std::vector<std::string> BOTH = {"tallyrow/game", "tallyrow/history"};
+const std::vector<std::string> BOTH = {"tallyrow/game", "tallyrow/daily", "tallyrow/history"};
 
 TEST(Restore, NothingStoredStartsOnTodaysDailyPuzzleAndSavesIt) {
     MemoryHost host;
@@ -380,6 +380,87 @@ TEST(Restore, ClockBeforeTheEpochNeverRollsOver) {
     EXPECT_TRUE(host.saves.empty());
     EXPECT_EQ(restored.state.overlay, Overlay::Menu);
     EXPECT_EQ(restored.state.daily_day, 0u);
+}
+
+}  // namespace
+}  // namespace tallyrow
+
+namespace tallyrow {
+namespace {
+
+// A player of ten puzzles a day: dailies spread over a history far longer than the game keeps.
+TEST(Restore, TheFirstStartFillsTheDailyRecordFromTheWholeHistory) {
+    MemoryHost host;
+    SavedGame game = todays_game();
+    game.stats = Stats{1500, 3, 9, 0, 4, TODAY - 10};
+    host.documents["tallyrow/game"] = write_game(game);
+    std::vector<Entry> history;
+    for (uint64_t day = TODAY - 150; day < TODAY; ++day) {
+        Entry daily{daily_puzzle(day), daily_puzzle(day).solution, 1, day * 86400.0 + 600, 50.0f,
+                    day};
+        history.push_back(daily);
+        for (int i = 0; i < 9; ++i) history.push_back(timed(help_puzzle(), 20.0f));
+    }
+    ASSERT_GT(history.size(), HISTORY_LIMIT);
+    host.documents["tallyrow/history"] = write_history(history);
+    ManualClock clock(NOON);
+    GameState state = restore_game(host, clock, SEED).state;
+    ASSERT_EQ(state.history.size(), HISTORY_LIMIT);
+    ASSERT_EQ(state.daily_record.size(), 150u);
+    EXPECT_EQ(state.daily_record.front().day, TODAY - 150);
+    EXPECT_EQ(state.daily_record.front().state, DayState::SolvedOnDay);
+    EXPECT_EQ(state.daily_record.front().time, 50.0f);
+    // The whole run is one streak now that every day of it is known.
+    EXPECT_EQ(state.stats.daily_streak, 150u);
+    EXPECT_EQ(state.stats.best_daily_streak, 150u);
+
+    // Saved with the history, it is read back as it was, and the next start needs no history
+    // to know it.
+    save_history(host, state);
+    host.documents["tallyrow/history"] = "[]";
+    const GameState again = restore_game(host, clock, SEED).state;
+    EXPECT_EQ(again.daily_record, state.daily_record);
+}
+
+TEST(Restore, TheRecordAndTheWayBackSurviveARestart) {
+    MemoryHost host;
+    ManualClock clock(NOON);
+    GameState state = restore_game(host, clock, SEED).state;  // today's daily on the board
+    state.close_overlays();
+    state.load_puzzle(help_puzzle(), std::nullopt, clock);  // looked away, by a link
+    state.assign_row(help_puzzle().solution);
+    state.record_solve(clock);
+    ASSERT_TRUE(state.today_offered(clock));
+    save_game(host, state);
+    save_history(host, state);
+
+    clock.advance(600);
+    GameState again = restore_game(host, clock, SEED).state;
+    EXPECT_EQ(again.paused_daily, state.paused_daily);
+    EXPECT_TRUE(again.today_offered(clock));
+    again.close_overlays();
+    again.play_today(clock);
+    // Today's clock ran on from its first start, not from the restart.
+    EXPECT_EQ(again.started, NOON);
+    EXPECT_EQ(again.daily_of, TODAY);
+}
+
+TEST(Documents, DailyRecordReadsBackAndPassesOverStatesItDoesNotKnow) {
+    const DailyRecord record = {
+        {100, DayState::Skipped, std::nullopt, 0, "4577"},
+        {101, DayState::SolvedLater, 31.5f, 101 * 86400.0 + 90000, "1234"},
+        {102, DayState::SolvedOnDay, std::nullopt, 102 * 86400.0 + 5, ""},
+    };
+    const std::string text = write_daily_record(record);
+    EXPECT_EQ(read_daily_record(text), record);
+    EXPECT_EQ(read_daily_record(R"([[5,"solved_twice",1,2,"1"],[6,"on_day"],{"day":7,"state":"skipped"}])"),
+              (DailyRecord{{6, DayState::SolvedOnDay, std::nullopt, 0, ""},
+                           {7, DayState::Skipped, std::nullopt, 0, ""}}));
+    for (const char* bad : {"{}", "[[5]]", R"([["5","on_day"]])", R"([[5,"on_day",1,2,"12a"]])",
+                            "[[5,\"on_day\"]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(read_daily_record(bad), std::nullopt);
+    }
 }
 
 }  // namespace

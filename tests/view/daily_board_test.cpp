@@ -69,7 +69,9 @@ TEST_F(DailyBoardTest, TheLastHourCountsDownOnceAMinuteAndNotBefore) {
     key(KeyPress::of(Key::Escape));  // the result card
     frame = draw();
     EXPECT_FALSE(find_text(frame, "Today's puzzle ends in 1 min"));
-    EXPECT_FALSE(frame.wake_at);
+    // Only midnight wakes it, when the day it shows ends.
+    ASSERT_TRUE(frame.wake_at);
+    EXPECT_NEAR(*frame.wake_at - now, 30.0, 0.05);
 }
 
 TEST_F(DailyBoardTest, AnEarlierDaysPuzzleHasNoCountdown) {

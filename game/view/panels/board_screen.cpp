@@ -20,8 +20,8 @@ namespace {
 class BoardScreen final : public Screen {
   public:
     void draw(ScreenFrame& f) const override {
-        draw_board_header(f.out, f.state, f.layout, f.theme);
         const BoardOffers offers = board_offers(f.state, f.wall);
+        draw_board_header(f.out, f.state, f.layout, f.theme, offers.today_button);
         // Where the skip button stands while playing: today's result, to see it again, or the
         // way back to today's puzzle after a detour.
         if (offers.card_button) draw_stats_button(f.out, f.layout.header_button(Header::Primary), f.theme);
@@ -33,11 +33,19 @@ class BoardScreen final : public Screen {
         scene.row_focused = f.row_focused;
         scene.still = f.still;
         scene.ends_in_minutes = offers.ends_in_minutes;
+        scene.past_day = offers.past_day;
         if (offers.ends_in_minutes) {
-            // Wake when the minutes shown go down by one; outside the last hour nothing wakes.
+            // Wake when the minutes shown go down by one.
             const double left = seconds_to_next_day(f.wall);
             const double to_next = left - 60.0 * static_cast<double>(*offers.ends_in_minutes - 1);
             f.wake.schedule_wake(std::max(to_next, 0.0) + 0.01);
+        } else if (f.state.todays_daily_unsolved(f.wall)) {
+            // The notice comes at the start of the day's last hour, whether or not anything moves.
+            f.wake.schedule_wake(std::max(seconds_to_next_day(f.wall) - 3600.0, 0.0) + 0.01);
+        } else if (f.state.daily_of && !before_epoch(f.wall)) {
+            // A daily puzzle's board changes at midnight UTC: today's becomes a past day's, and
+            // the next one is on offer.
+            f.wake.schedule_wake(seconds_to_next_day(f.wall) + 0.01);
         }
         if (draw_board(f.out, scene, f.motion, f.wake)) f.animate = true;
     }
@@ -47,7 +55,7 @@ class BoardScreen final : public Screen {
             return control::ResultCard{offers.card_button ? control::CardButton::Open
                                                           : control::CardButton::Today};
         }
-        if (const auto button = board_header_button_at(p, q.state, q.layout)) {
+        if (const auto button = board_header_button_at(p, q.state, q.layout, offers.today_button)) {
             return control::HeaderButton{static_cast<Header>(*button)};
         }
         return control::Board{hit_block(p, q.state, q.layout)};
@@ -155,6 +163,7 @@ BoardOffers board_offers(const GameState& state, const Clock& wall) {
     offers.card_button = state.result_card_available(wall);
     offers.today_button = !offers.card_button && state.today_offered(wall);
     offers.ends_in_minutes = state.daily_ends_in_minutes(wall);
+    offers.past_day = past_daily_text(state, wall);
     return offers;
 }
 
@@ -190,7 +199,7 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
         tr_mark("Skip puzzle"), tr_mark("History"), tr_mark("Share"), tr_mark("Menu")};
     static constexpr std::array<const char*, 4> HEADER_KEYS = {"Ctrl+N", "H", "S", "Escape"};
     for (std::size_t i = layout.header_buttons.size(); i-- > 0;) {
-        if (!board_header_button_shown(state, i)) continue;
+        if (!board_header_button_shown(state, i, offers.today_button)) continue;
         std::string name =
             i == 1 ? history_button_name(state.skipped_count()) : std::string(tr(HEADER_NAMES[i]));
         list.control(NodeRole::Button, std::move(name), layout.header_buttons[i],
@@ -253,17 +262,16 @@ std::vector<Node> board_nodes(const GameState& state, const Layout& layout,
         list.control(NodeRole::Button, std::string(tr("Next puzzle")),
                      Rect{(W - w) / 2, info.y, w, info.h}, control::Board{})
             .key_binding = "N";
-        if (const std::optional<std::string> day = past_daily_text(state)) {
-            list.text("line", fill(tr("Daily puzzle of {1}"), {*day}), solved_date_box(layout));
+        if (offers.past_day) {
+            list.text("line", fill(tr("Daily puzzle of {1}"), {*offers.past_day}),
+                      solved_date_box(layout));
         }
         return list.take();
     }
     std::string info_line;
     if (state.daily_of) info_line = tr("Daily puzzle");
     if (offers.ends_in_minutes) info_line = daily_ends_text(*offers.ends_in_minutes);
-    if (const std::optional<std::string> day = past_daily_text(state)) {
-        info_line = fill(tr("Daily puzzle of {1}"), {*day});
-    }
+    if (offers.past_day) info_line = fill(tr("Daily puzzle of {1}"), {*offers.past_day});
     if (state.challenge) {
         if (!info_line.empty()) info_line += ", ";
         info_line += fill(tr("time to beat {1}"), {time_text(*state.challenge)});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/state/figures.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/frame_clock.hpp"
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
@@ -48,6 +49,8 @@ struct CardPlaces {
     std::vector<PlacedBar> bars;
     bool latest_untimed = false;
     Rect countdown_box;
+    std::string countdown;  // the time to the next daily puzzle, or that it is out
+    bool counting = false;  // the countdown changes each second
     std::vector<CardButtonPlace> buttons;  // in reading order
 };
 
@@ -59,9 +62,10 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-std::string verdict_of(double taken, const DigitTimes& times) {
-    const double t = std::round(taken), best = std::round(times.best),
-                 median = std::round(times.median);
+// Today's time against the days before it.
+std::string verdict_of(double taken, double best_before, double median_before) {
+    const double t = std::round(taken), best = std::round(best_before),
+                 median = std::round(median_before);
     if (t <= best) return std::string(tr("Your best time yet"));
     if (t < median) return std::string(tr("Faster than your median"));
     if (t == median) return std::string(tr("Right on your median"));
@@ -86,21 +90,34 @@ namespace {
 
 CardPlaces card_places(const GameState& state, const Layout& layout, const Clock& wall) {
     CardPlaces P;
-    const Figures figures = figures_of(state, wall);
-    P.title = result_card_title();
-    if (state.taken && *state.taken >= 2.0) P.time = time_text(*state.taken);
-    const std::size_t digits = state.puzzle.digits.size();
-    for (const DigitTimes& t : figures.times) {
-        if (t.digits != digits || P.time.empty()) continue;
-        P.verdict = verdict_of(*state.taken, t);
-        P.lines.push_back(
-            {fill(tr_plural("{1} digit", "{1} digits", digits), {std::to_string(digits)}),
-             fill(tr("best {1} \u00B7 median {2}"), {time_text(t.best), time_text(t.median)}),
-             {}});
+    const uint64_t today = day_number(wall);
+    const uint64_t day = state.daily_of.value_or(today);
+    // Once midnight has passed, the card is of a day that has ended: it says which, and that the
+    // next puzzle is out.
+    if (day == today) {
+        P.title = result_card_title();
+        P.countdown = next_daily_text(wall);
+        P.counting = true;
+    } else {
+        const bool other_year = month_of_day(day) / 12 != month_of_day(today) / 12;
+        P.title = fill(tr("Daily puzzle of {1}"), {day_text(day, other_year)});
+        P.countdown = std::string(tr("Today's daily puzzle is out"));
     }
-    P.lines.push_back({std::string(tr("Daily streak")), count_text(figures.daily_streak), {}});
+    if (state.taken && *state.taken >= 2.0) P.time = time_text(*state.taken);
+    // The day's time is weighed against the other days, not against figures that hold it.
+    const DailyFigures others = daily_figures(state.daily_record, day);
+    if (!P.time.empty() && others.best && others.median) {
+        P.verdict = verdict_of(*state.taken, *others.best, *others.median);
+        P.lines.push_back({std::string(tr("Daily puzzles")),
+                           fill(tr("best {1} \u00B7 median {2}"),
+                                {time_text(*others.best), time_text(*others.median)}),
+                           {}});
+    }
     P.lines.push_back(
-        {std::string(tr("Best daily streak")), count_text(figures.best_daily_streak), {}});
+        {std::string(tr("Daily streak")), count_text(state.shown_daily_streak(wall)), {}});
+    P.lines.push_back(
+        {std::string(tr("Best daily streak")), count_text(state.stats.best_daily_streak), {}});
+    const std::vector<TimeRange> chart = daily_chart(state.daily_record, day);
 
     const float T = layout.text_unit;
     const float left = layout.side_left + 0.5f * layout.gap;
@@ -109,7 +126,7 @@ CardPlaces card_places(const GameState& state, const Layout& layout, const Clock
     const float units = 2 * PAD + TITLE + (P.time.empty() ? 0 : TIME) +
                         (P.verdict.empty() ? 0 : VERDICT) +
                         LINE * static_cast<float>(P.lines.size()) + GAP +
-                        (figures.chart.empty() ? 0 : LINE + BAR * figures.chart.size() + GAP) +
+                        (chart.empty() ? 0 : LINE + BAR * static_cast<float>(chart.size()) + GAP) +
                         LINE + GAP + 2 * BUTTON + GAP;
     // The card keeps its text unit where it fits, and shrinks as a whole where it does not.
     const float U = std::min({T, 0.96f * room_h / units, room_w / 16});
@@ -129,10 +146,11 @@ CardPlaces card_places(const GameState& state, const Layout& layout, const Clock
     if (!P.verdict.empty()) P.verdict_box = take(VERDICT);
     for (CardLine& line : P.lines) line.rect = take(LINE);
     y += GAP * U;
-    if (!figures.chart.empty()) {
+    if (!chart.empty()) {
         P.chart_title = take(LINE);
-        P.bars = place_chart_bars(figures.chart, x, y, cw, U, BAR * U);
-        P.latest_untimed = figures.latest_untimed;
+        P.bars = place_chart_bars(chart, x, y, cw, U, BAR * U);
+        const DailyDay* solved = find_day(state.daily_record, day);
+        P.latest_untimed = !solved || !solved->time;
         y += BAR * U * static_cast<float>(P.bars.size()) + GAP * U;
     }
     P.countdown_box = take(LINE);
@@ -196,11 +214,13 @@ void draw_card(ScreenFrame& f) {
             HAlign::Left));
         draw_chart_bars(f.out, P.bars, U, theme, measure);
     }
-    centred(P.countdown_box, next_daily_text(f.wall), 0.85f * U, 500, theme.ink);
-    // The countdown changes when the next whole second is left: wake just after it.
-    const double left = seconds_to_next_day(f.wall);
-    const double to_next = left - std::floor(left);
-    f.wake.schedule_wake((to_next > 0.001 ? to_next : 1.0) + 0.01);
+    centred(P.countdown_box, P.countdown, 0.85f * U, 500, theme.ink);
+    if (P.counting) {
+        // The countdown changes when the next whole second is left: wake just after it.
+        const double left = seconds_to_next_day(f.wall);
+        const double to_next = left - std::floor(left);
+        f.wake.schedule_wake((to_next > 0.001 ? to_next : 1.0) + 0.01);
+    }
 
     for (const CardButtonPlace& b : P.buttons) {
         const bool primary = b.button == control::CardButton::Next;
@@ -244,7 +264,7 @@ class ResultCardScreen final : public Screen {
                       Rect{P.chart_title.x, P.chart_title.y, P.chart_title.w,
                            last.y + last.h - P.chart_title.y});
         }
-        list.text("countdown", next_daily_text(q.wall), P.countdown_box);
+        list.text("countdown", P.countdown, P.countdown_box);
         list.next_group();
         for (std::size_t i = 0; i < P.buttons.size(); ++i) {
             if (i == 2) list.next_group();
