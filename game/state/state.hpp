@@ -60,7 +60,7 @@ struct PendingShare {
     bool has_time = false;
     uint32_t seconds = 0;
     // A daily result shared from its card: the day, and the daily streak it keeps.
-    std::optional<uint64_t> day;
+    std::optional<uint64_t> day = std::nullopt;
     uint32_t daily_streak = 0;
     friend bool operator==(const PendingShare&, const PendingShare&) = default;
 };

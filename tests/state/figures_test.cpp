@@ -158,6 +158,7 @@ TEST(Figures, Dailies) {
         GameState s = game_on(p1234(), clock);
         s.history = c.history;
         s.stats = c.stats;
+        s.file_history_days();
         EXPECT_EQ(figures_of(s, clock).daily, c.daily);
     }
 }
@@ -243,6 +244,7 @@ TEST(Calendar, DayStatesTodayAndTheStreakBand) {
     };
     s.stats.daily_streak = 3;
     s.stats.last_daily = today;
+    s.file_history_days();
     const CalendarMonth m = calendar_month(s, DEC_2026, clock);
     ASSERT_EQ(m.days.size(), 31u);
     const auto at = [&](unsigned date) { return m.days[date - 1]; };
@@ -312,6 +314,7 @@ TEST(Calendar, DaysOfTheDailyStreakGoneFromTheHistoryReadSolvedOnTheDay) {
                  daily_entry(today, true, today * DAY + 10, 30.0f)};
     s.stats.daily_streak = 10;
     s.stats.last_daily = today;
+    s.file_history_days();
     CalendarMonth m = calendar_month(s, DEC_2026, clock);
     for (const CalendarDay& d : m.days) {
         SCOPED_TRACE(d.date);

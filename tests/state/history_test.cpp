@@ -108,7 +108,7 @@ TEST(TodaysEntry, ByDayOrBySolvedMatch) {
     EXPECT_EQ(s.todays_entry(clock), 3u);
 }
 
-TEST(OpenEntry, ReopensASkippedPuzzleWithItsStartTime) {
+TEST(OpenEntry, ReopensASkippedPuzzleAsARetryCountedFromNow) {
     ManualClock clock(50 * DAY);
     GameState s = with_history({1, 0, 1}, clock);
     place(s, Op::Add, 1, clock);  // worked on, the board is filed
@@ -119,18 +119,26 @@ TEST(OpenEntry, ReopensASkippedPuzzleWithItsStartTime) {
     s.open_overlay(Overlay::History);
     const Puzzle reopened = s.history[1].puzzle;
     EXPECT_EQ(s.open_entry(1, clock), Outcome::PuzzleChanged);
-    ASSERT_EQ(s.history.size(), 3u);
-    EXPECT_EQ(s.history[1].puzzle, numbered(2));
-    EXPECT_TRUE(s.history[2].is_skipped());
-    EXPECT_EQ(s.history[2].puzzle, p1234());
+    // The entry stays where it was until the puzzle is solved; the board was filed.
+    ASSERT_EQ(s.history.size(), 4u);
+    EXPECT_EQ(s.history[1].puzzle, reopened);
+    EXPECT_TRUE(s.history[3].is_skipped());
+    EXPECT_EQ(s.history[3].puzzle, p1234());
     EXPECT_EQ(s.stats.streak, 0u);
     EXPECT_EQ(s.puzzle, reopened);
     EXPECT_EQ(s.phase, Phase::Playing);
-    EXPECT_EQ(s.started, 1234.5);
+    EXPECT_EQ(s.retry_of, 1234.5);
     EXPECT_EQ(s.daily_of, 44u);
     EXPECT_NE(s.overlay, Overlay::History);
     EXPECT_NE(s.overlay, Overlay::Menu);
-    EXPECT_EQ(s.elapsed(clock), 50 * DAY - 1234.5);
+    // Its time counts from the retry, not from the days it sat in the history.
+    EXPECT_EQ(s.elapsed(clock), 0.0);
+    clock.advance(75);
+    s.assign_row(reopened.solution);
+    s.record_solve(clock);
+    EXPECT_EQ(s.history.back().time, 75.0f);
+    EXPECT_EQ(s.history.size(), 4u);
+    EXPECT_EQ(s.history[1].puzzle, numbered(2));  // the skip gave way to the solve
 }
 
 TEST(OpenEntry, ZeroStartTimeCountsFromNow) {
@@ -165,10 +173,11 @@ TEST(OpenEntry, ASolvedPuzzleOnTheBoardIsNotFiledAgain) {
     ASSERT_EQ(place(s, Op::Sub, 2, clock), Outcome::PuzzleSolved);
     ASSERT_EQ(s.stats.streak, 1u);
     EXPECT_EQ(s.open_entry(0, clock), Outcome::PuzzleChanged);
-    // Only the solve remains: no skipped copy of it, and the streak it earned stands.
-    ASSERT_EQ(s.history.size(), 1u);
-    EXPECT_FALSE(s.history[0].is_skipped());
-    EXPECT_EQ(s.history[0].puzzle, p427());
+    // The solve is not filed again as a skip, and the streak it earned stands.
+    ASSERT_EQ(s.history.size(), 2u);
+    EXPECT_TRUE(s.history[0].is_skipped());
+    EXPECT_FALSE(s.history[1].is_skipped());
+    EXPECT_EQ(s.history[1].puzzle, p427());
     EXPECT_EQ(s.stats.streak, 1u);
     EXPECT_EQ(s.puzzle, numbered(0));
     EXPECT_EQ(s.phase, Phase::Playing);

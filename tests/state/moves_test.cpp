@@ -408,9 +408,10 @@ TEST(LoadPuzzle, APuzzleFromTheHistoryItselfIsSafe) {
     s.history.shrink_to_fit();  // recording the skip must reallocate
     s.load_puzzle(s.history[0].puzzle, std::nullopt, clock);
     EXPECT_EQ(s.puzzle, p427());
-    // The board filed, the skip of the puzzle come back to taken out.
-    ASSERT_EQ(s.history.size(), 1u);
-    EXPECT_EQ(s.history[0].puzzle, p1234());
+    // The board filed; the skip of the puzzle come back to stays until it is solved.
+    ASSERT_EQ(s.history.size(), 2u);
+    EXPECT_EQ(s.history[0].puzzle, p427());
+    EXPECT_EQ(s.history[1].puzzle, p1234());
 }
 
 }  // namespace
