@@ -47,4 +47,19 @@ inline GameState game_with_history(std::size_t entries, const Clock& wall) {
     return state;
 }
 
+// Ten years of daily puzzles, one day in eight skipped and one in five solved a day late, the
+// last 40 days a streak: the record a player of every day keeps.
+inline DailyRecord decade_of_dailies(uint64_t today) {
+    DailyRecord record;
+    for (uint64_t back = 3650; back >= 1; --back) {
+        const uint64_t day = today - back;
+        DailyDay d{day, DayState::SolvedOnDay, static_cast<float>(20 + (day * 37) % 300),
+                   static_cast<double>(day) * 86400 + 3600, "4577"};
+        if (back > 40 && day % 8 == 0) d = DailyDay{day, DayState::Skipped, {}, 0, "4577"};
+        if (back > 40 && day % 5 == 0) d.state = DayState::SolvedLater;
+        record.push_back(d);
+    }
+    return record;
+}
+
 }  // namespace tallyrow

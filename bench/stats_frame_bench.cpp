@@ -1,5 +1,6 @@
 // Frame time of the statistics panel with a 1000-entry history: its figures, chart and calendar
-// are computed from the history on every draw, so building the scene is the cost to watch.
+// are computed from the history and the daily record on every draw, so building the scene is the
+// cost to watch.
 //
 //   stats_frame_bench [benchmark flags]
 //   stats_frame_bench --png DIR   writes the panel for an empty, a short and a full history, in
@@ -40,9 +41,12 @@ struct Bench {
     std::unique_ptr<GameView> view;
     double now = 10;
 
-    Bench(const Theme& theme, std::size_t entries) {
-        view = std::make_unique<GameView>(std::make_unique<QuietHost>(),
-                                          game_with_history(entries, wall), theme, wall, measure);
+    Bench(const Theme& theme, std::size_t entries, bool decade = false) {
+        GameState state = game_with_history(entries, wall);
+        if (decade) state.daily_record = decade_of_dailies(day_number(wall));
+        state.file_history_days();
+        view = std::make_unique<GameView>(std::make_unique<QuietHost>(), std::move(state), theme,
+                                          wall, measure);
     }
 
     void tap(Point p) {
@@ -97,6 +101,12 @@ void BM_StatsDraw(benchmark::State& st) {
     b.open(TALL_W, TALL_H);
     run_draw(st, b, TALL_W, TALL_H);
 }
+// The same with ten years of daily puzzles in the record beside the full history.
+void BM_StatsDrawDecade(benchmark::State& st) {
+    Bench b(THEMES[0], 1000, true);
+    b.open(TALL_W, TALL_H);
+    run_draw(st, b, TALL_W, TALL_H);
+}
 void BM_StatsPaint(benchmark::State& st) {
     Bench b(THEMES[0], 1000);
     b.open(TALL_W, TALL_H);
@@ -119,6 +129,7 @@ void BM_StatsNodes(benchmark::State& st) {
 }
 
 BENCHMARK(BM_StatsDraw)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatsDrawDecade)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatsNodes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatsPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatsPaintFullHd)->Unit(benchmark::kMicrosecond);

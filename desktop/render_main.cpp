@@ -7,6 +7,8 @@
 // --keys presses keys after the first frame, comma-separated: tab, shift+tab, left, right, up,
 // down, home, end, enter, space, escape, backspace, delete, or one character (comma: "comma"),
 // each after "shift+", "ctrl+" or both ("ctrl+shift+?").
+// --later moves a sample scene's wall clock on by that many seconds before the picture is taken
+// (midnight UTC passing with the game open).
 // --language draws in that language from the build's catalogues (de, pt_BR, …); without it the
 // picture is English whatever the environment says.
 #include <cstdio>
@@ -35,7 +37,8 @@ int usage() {
         "usage: tallyrow-render [--width W] [--height H] [--theme autumn|dark|white] [--scale S]\n"
         "         [--time SECONDS] [--scene "
         "board|solved|drag|menu|help|settings|history|stats|card|demo|icons]\n"
-        "         [--data DIR [--link LINK]] [--keys KEYS] [--language LANG] --out FILE.png\n",
+        "         [--data DIR [--link LINK]] [--keys KEYS] [--later SECONDS] [--language LANG]\n"
+        "         --out FILE.png\n",
         stderr);
     return 2;
 }
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
     int height = 860;
     double scale = 1.0;
     double time = 0.0;
+    double later = 0.0;
     std::string theme_name = "autumn";
     std::string scene = "board";
     std::optional<std::string> data;
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
             scale = std::atof(value);
         else if (arg == "--time")
             time = std::atof(value);
+        else if (arg == "--later")
+            later = std::atof(value);
         else if (arg == "--theme")
             theme_name = value;
         else if (arg == "--scene")
@@ -125,7 +131,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (out.empty() || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
-        !(scale > 0 && scale <= 8) || !(time >= 0 && time < 3600)) {
+        !(scale > 0 && scale <= 8) || !(time >= 0 && time < 3600) ||
+        !(later >= 0 && later <= 86400 * 366)) {
         return usage();
     }
     if (!language.empty()) {
@@ -142,6 +149,7 @@ int main(int argc, char** argv) {
     const auto h = static_cast<float>(height);
     Frame frame;
     std::unique_ptr<GamePort> game;
+    ManualClock* wall = nullptr;  // a sample scene's clock, which the game holds
     if (data) {
         game =
             std::make_unique<GamePort>(std::make_unique<DesktopHost>(FileStore::open(*data), link));
@@ -151,6 +159,7 @@ int main(int argc, char** argv) {
         frame = icon_sheet(w, h, theme);
     } else {
         auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        wall = clock.get();
         auto state = sample_state(scene, *clock);
         if (!state) return usage();
         game = std::make_unique<GamePort>(std::make_unique<MemoryHost>(), std::move(*state), theme,
@@ -168,6 +177,10 @@ int main(int argc, char** argv) {
             game->key(*press, start);
             frame = game->draw(w, h, start);
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        if (wall && later > 0) {
+            wall->advance(later);
+            frame = game->draw(w, h, start);
         }
         for (double t = 1.0 / 60; t < time; t += 1.0 / 60) frame = game->draw(w, h, start + t);
         if (time > 0) frame = game->draw(w, h, start + time);

@@ -38,8 +38,9 @@ Outcome GameState::play_today(const Clock& clock) {
 void GameState::record_daily_solve(std::optional<float> time, const Clock& clock) {
     if (!daily_of) return;
     const bool on_day = !before_epoch(clock) && *daily_of == day_number(clock);
-    note_day(daily_record, DailyDay{*daily_of, on_day ? DayState::SolvedOnDay : DayState::SolvedLater,
-                                    time, now_seconds(clock), digits_text(puzzle.digits)});
+    const DayState state = on_day ? DayState::SolvedOnDay : DayState::SolvedLater;
+    note_day(daily_record,
+             DailyDay{*daily_of, state, time, now_seconds(clock), digits_text(puzzle.digits)});
     // The counters vouch for their streak's days even where the record has not kept them.
     for (const DailyDay& day : record_from_history({}, stats)) note_day(daily_record, day);
     daily_stats_from_record(daily_record, stats);

@@ -77,8 +77,9 @@ DailyRecord merge_daily_record(std::span<const DailyDay> a, std::span<const Dail
 }
 
 const DailyDay* find_day(std::span<const DailyDay> record, uint64_t day) {
-    const auto at = std::lower_bound(record.begin(), record.end(), day,
-                                     [](const DailyDay& d, uint64_t wanted) { return d.day < wanted; });
+    const auto at =
+        std::lower_bound(record.begin(), record.end(), day,
+                         [](const DailyDay& d, uint64_t wanted) { return d.day < wanted; });
     return at != record.end() && at->day == day ? &*at : nullptr;
 }
 

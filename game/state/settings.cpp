@@ -183,12 +183,11 @@ Outcome GameState::apply_settings(const Clock& clock) {
     preview.reset();
     close_overlay();
     if (!snapshot || *snapshot == settings) return Outcome::Redraw;
-    if (phase == Phase::Playing && !row_untouched()) {
-        const uint32_t kept = stats.streak;
-        record_skipped();
-        stats.streak = kept;
-    }
+    // Today's daily puzzle waits where it was, and the new board offers the way back to it.
+    const bool left_today = todays_daily_unsolved(clock);
+    leave_puzzle(true, clock);
     start_puzzle(generate(settings, rng), clock);
+    detour = left_today;
     return Outcome::PuzzleChanged;
 }
 

@@ -281,7 +281,8 @@ void GameState::take_up(const Clock& clock, const Entry* filed) {
     // named), its time counted afresh.
     for (std::size_t i = history.size(); !filed && i-- > 0;) {
         const Entry& e = history[i];
-        if (e.is_skipped() && puzzles_match(e.puzzle, puzzle) && same_pool(e.puzzle.ops, puzzle.ops)) {
+        if (e.is_skipped() && puzzles_match(e.puzzle, puzzle) &&
+            same_pool(e.puzzle.ops, puzzle.ops)) {
             filed = &e;
         }
     }

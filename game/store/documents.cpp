@@ -630,7 +630,9 @@ std::optional<DailyRecord> read_history_days(std::string_view text) {
         const bool read = parse_json_array(text, DuplicateKeys::Poison, [&](json&& item) {
             Entry entry;
             if (!read_entry(item, entry)) return false;
-            if (std::optional<DailyDay> day = day_of_entry(entry)) note_day(record, std::move(*day));
+            if (std::optional<DailyDay> day = day_of_entry(entry)) {
+                note_day(record, std::move(*day));
+            }
             return true;
         });
         if (!read) return std::nullopt;

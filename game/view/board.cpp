@@ -401,7 +401,8 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
         draw_label(out, info, arrow, secondary, scene.measure);
         // A past day's puzzle keeps saying which day it was, under the arrow.
         if (scene.past_day) {
-            const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON), LabelRun::of_text(*scene.past_day)};
+            const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON),
+                                     LabelRun::of_text(*scene.past_day)};
             draw_label(out, solved_date_box(lay), date, secondary, scene.measure);
         }
         return;

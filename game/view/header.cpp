@@ -81,7 +81,8 @@ bool board_header_button_shown(const GameState& state, std::size_t index, bool p
 
 void draw_board_header(std::vector<Element>& out, const GameState& state, const Layout& layout,
                        const Theme& theme, bool primary_offer) {
-    if (board_header_button_shown(state, static_cast<std::size_t>(Header::Primary), primary_offer)) {
+    if (board_header_button_shown(state, static_cast<std::size_t>(Header::Primary),
+                                  primary_offer)) {
         draw_icon_button(out, layout.header_button(Header::Primary), ARROW_ICON, theme);
     }
     draw_history_button(out, layout.header_button(Header::Second), state.skipped_count(), theme);

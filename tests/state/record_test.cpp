@@ -135,8 +135,8 @@ TEST(DailyRecord, FilledFromAnOlderHistoryAndItsStreak) {
 enum class Way { Offered, Link, LinkAfterDetour, Calendar, HistorySkip };
 
 TEST(TodaysDaily, CountsAsTodaysHoweverItIsOpened) {
-    for (const Way way : {Way::Offered, Way::Link, Way::LinkAfterDetour, Way::Calendar,
-                          Way::HistorySkip}) {
+    for (const Way way :
+         {Way::Offered, Way::Link, Way::LinkAfterDetour, Way::Calendar, Way::HistorySkip}) {
         SCOPED_TRACE(static_cast<int>(way));
         ManualClock clock(T0);
         GameState s = game_on(p1234(), clock);
@@ -186,21 +186,48 @@ TEST(TodaysDaily, CountsAsTodaysHoweverItIsOpened) {
 }
 
 TEST(TodaysDaily, ALookAwayAndBackResumesItsStartAndRow) {
-    for (const bool touched : {false, true}) {
-        SCOPED_TRACE(touched);
-        ManualClock clock(T0);
-        GameState s = game_on(p1234(), clock);
-        s.daily_day = TODAY;
-        s.play_today(clock);
-        if (touched) place(s, s.tray[0].token.as_op(), 1, clock);
-        const Row row = s.row_tokens();
-        clock.set(T0 + 100);
-        s.load_puzzle(p427(), std::nullopt, clock);  // a friend's link
-        clock.set(T0 + 160);
-        s.play_today(clock);
-        EXPECT_EQ(s.row_tokens(), row);
-        EXPECT_EQ(s.elapsed(clock), 160.0);
-        EXPECT_EQ(s.daily_of, TODAY);
+    enum class Away { Link, PastDay, Settings };
+    for (const Away away : {Away::Link, Away::PastDay, Away::Settings}) {
+        for (const bool touched : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(away) << " touched " << touched);
+            ManualClock clock(T0);
+            GameState s = game_on(p1234(), clock);
+            s.daily_day = TODAY;
+            s.play_today(clock);
+            if (touched) place(s, s.tray[0].token.as_op(), 1, clock);
+            const Row row = s.row_tokens();
+            clock.set(T0 + 100);
+            switch (away) {
+                case Away::Link:
+                    s.load_puzzle(p427(), std::nullopt, clock);
+                    break;
+                case Away::PastDay:
+                    s.open_daily(TODAY - 3, clock);
+                    break;
+                case Away::Settings:
+                    s.open_settings();
+                    s.settings.length = s.settings.length == 5 ? 4 : 5;
+                    ASSERT_EQ(s.apply_settings(clock), Outcome::PuzzleChanged);
+                    break;
+            }
+            // Solved there, the board offers the way back.
+            s.assign_row(s.puzzle.solution);
+            s.record_solve(clock);
+            EXPECT_TRUE(s.today_offered(clock));
+            clock.set(T0 + 160);
+            ASSERT_EQ(s.tap(control::ResultCard{control::CardButton::Today}, clock),
+                      Outcome::PuzzleChanged);
+            EXPECT_EQ(s.row_tokens(), row);
+            EXPECT_EQ(s.elapsed(clock), 160.0);
+            EXPECT_EQ(s.daily_of, TODAY);
+            // Filed as skipped while it waited (when worked on), it is one solve once solved.
+            clock.set(T0 + 200);
+            s.assign_row(s.puzzle.solution);
+            s.record_solve(clock);
+            EXPECT_EQ(s.skipped_count(), 0u);
+            EXPECT_EQ(s.history.back().time, 200.0f);
+            EXPECT_EQ(find_day(s.daily_record, TODAY)->state, DayState::SolvedOnDay);
+        }
     }
 }
 

@@ -453,7 +453,8 @@ TEST(Documents, DailyRecordReadsBackAndPassesOverStatesItDoesNotKnow) {
     };
     const std::string text = write_daily_record(record);
     EXPECT_EQ(read_daily_record(text), record);
-    EXPECT_EQ(read_daily_record(R"([[5,"solved_twice",1,2,"1"],[6,"on_day"],{"day":7,"state":"skipped"}])"),
+    EXPECT_EQ(read_daily_record(
+                  R"([[5,"solved_twice",1,2,"1"],[6,"on_day"],{"day":7,"state":"skipped"}])"),
               (DailyRecord{{6, DayState::SolvedOnDay, std::nullopt, 0, ""},
                            {7, DayState::Skipped, std::nullopt, 0, ""}}));
     for (const char* bad : {"{}", "[[5]]", R"([["5","on_day"]])", R"([[5,"on_day",1,2,"12a"]])",

@@ -116,7 +116,8 @@ TEST_F(ResultCardTest, ItsButtonsShareMoveOnAndShowTheStatistics) {
             // The day, the time and the streak, and a link that opens the same puzzle.
             const std::optional<std::string> text = view->take_clipboard_text();
             ASSERT_TRUE(text);
-            const std::string head = "Tallyrow \u00B7 15 January 2027 \u00B7 0:24 \u00B7 1 day in a row ";
+            const std::string head =
+                "Tallyrow \u00B7 15 January 2027 \u00B7 0:24 \u00B7 1 day in a row ";
             ASSERT_EQ(text->substr(0, head.size()), head);
             const std::optional<DecodedCode> code = decode_code(text->substr(head.size()));
             ASSERT_TRUE(code);

@@ -55,7 +55,8 @@ class BoardScreen final : public Screen {
             return control::ResultCard{offers.card_button ? control::CardButton::Open
                                                           : control::CardButton::Today};
         }
-        if (const auto button = board_header_button_at(p, q.state, q.layout, offers.today_button)) {
+        if (const auto button =
+                board_header_button_at(p, q.state, q.layout, offers.today_button)) {
             return control::HeaderButton{static_cast<Header>(*button)};
         }
         return control::Board{hit_block(p, q.state, q.layout)};
