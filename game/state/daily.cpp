@@ -11,6 +11,8 @@ bool GameState::roll_over_day(const Clock& clock) {
     // A stored day later than today (a clock that was once far ahead) is a changed day too, or
     // the daily puzzle would not be offered again until that day came.
     if (daily_day == today) return false;
+    // A day's paused puzzle waits only for its own day.
+    if (paused_daily && paused_daily->day != today) paused_daily.reset();
     Puzzle daily = daily_puzzle(today);
     daily_day = today;
     const bool solved_already = std::any_of(history.begin(), history.end(), [&](const Entry& e) {
