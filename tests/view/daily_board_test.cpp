@@ -69,9 +69,10 @@ TEST_F(DailyBoardTest, TheLastHourCountsDownOnceAMinuteAndNotBefore) {
     key(KeyPress::of(Key::Escape));  // the result card
     frame = draw();
     EXPECT_FALSE(find_text(frame, "Today's puzzle ends in 1 min"));
-    // Only midnight wakes it, when the day it shows ends.
+    // Nothing wakes it after midnight, when the day it shows ends (the card's last countdown
+    // wake may still be pending).
     ASSERT_TRUE(frame.wake_at);
-    EXPECT_NEAR(*frame.wake_at - now, 30.0, 0.05);
+    EXPECT_LE(*frame.wake_at - now, seconds_to_next_day(wall) + 0.06);
 }
 
 TEST_F(DailyBoardTest, AnEarlierDaysPuzzleHasNoCountdown) {

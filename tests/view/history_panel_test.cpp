@@ -117,11 +117,12 @@ TEST_F(HistoryPanelTest, TappingASkippedRowReopensIt) {
     const GameState& s = view->state();
     EXPECT_NE(s.overlay, Overlay::History);
     EXPECT_EQ(s.puzzle, history[3].puzzle);
-    EXPECT_EQ(s.started, 1.7e9 - 500);
-    // The board was never worked on, so it is not filed: only the reopened entry leaves.
-    ASSERT_EQ(s.history.size(), history.size() - 1);
+    // A retry counts from the retry, and its entry stays until the puzzle is solved.
+    EXPECT_EQ(s.started, wall.seconds_since_epoch());
+    EXPECT_EQ(s.retry_of, 1.7e9 - 500);
+    // The board was never worked on, so it is not filed.
+    ASSERT_EQ(s.history.size(), history.size());
     EXPECT_EQ(std::ranges::count_if(s.history, [&](const Entry& e) { return e.puzzle == before; }), 0);
-    EXPECT_EQ(std::ranges::count_if(s.history, [&](const Entry& e) { return e.puzzle == history[3].puzzle; }), 0);
     EXPECT_TRUE(host->documents.contains("tallyrow/history"));
 }
 

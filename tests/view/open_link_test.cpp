@@ -124,14 +124,15 @@ TEST_P(OpenLinkTest, EndsWhereAStartWithTheLinkEnds) {
     EXPECT_FALSE(state.settings_snapshot);
     EXPECT_EQ(state.row_tokens(), restored.state.row_tokens());
     EXPECT_EQ(state.history, restored.state.history);
-    // Both documents saved, the game first, and the same as that start saves.
-    ASSERT_EQ(host->saves.size(), 2u);
+    // The documents saved, the game first, and the same as that start saves.
+    ASSERT_EQ(host->saves.size(), 3u);
     EXPECT_EQ(host->saves[0].first, GAME_KEY);
-    EXPECT_EQ(host->saves[1].first, HISTORY_KEY);
+    EXPECT_EQ(host->saves[1].first, DAILY_KEY);
+    EXPECT_EQ(host->saves[2].first, HISTORY_KEY);
     EXPECT_EQ(host->documents, started.documents);
     // The pointer sequence that was cut off ends quietly.
     view->release({W / 2, H / 2}, now);
-    EXPECT_EQ(host->saves.size(), 2u);
+    EXPECT_EQ(host->saves.size(), 3u);
 }
 
 TEST_P(OpenLinkTest, SomethingThatIsNoLinkChangesNothing) {

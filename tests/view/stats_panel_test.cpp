@@ -58,6 +58,7 @@ class StatsPanelTest : public PanelTest {
             daily_entry(JAN_1 + 13, true, (JAN_1 + 13) * DAY + 50, 75.0f),
         };
         s.stats = Stats{3, 2, 2, 2, 2, TODAY - 1};
+        s.file_history_days();
         s.daily_day = TODAY;  // today's daily was offered at the start
         start(std::move(s));
     }

@@ -140,7 +140,7 @@ TEST_F(GameViewTest, SolvingFollowsUpInOrder) {
     place(Op::Add, 4);
     EXPECT_EQ(view->state().phase, Phase::Solved);
     EXPECT_EQ(log, (std::vector<std::string>{"feedback 0", "feedback 2", "save tallyrow/game",
-                                             "save tallyrow/history"}));
+                                             "save tallyrow/daily", "save tallyrow/history"}));
     EXPECT_NE(host->last_saved["tallyrow/game"].find("\"Solved\""), std::string::npos);
     // Solved: no skip button, no tray, and a tap anywhere on the board moves on.
     log.clear();
@@ -148,7 +148,8 @@ TEST_F(GameViewTest, SolvingFollowsUpInOrder) {
     view->press({skip.x + 1, skip.y + 1}, now);
     view->release({skip.x + 1, skip.y + 1}, now);
     EXPECT_EQ(view->state().phase, Phase::Playing);
-    EXPECT_EQ(log, (std::vector<std::string>{"save tallyrow/game", "save tallyrow/history"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"save tallyrow/game", "save tallyrow/daily",
+                                             "save tallyrow/history"}));
 }
 
 TEST_F(GameViewTest, DroppingAboveTheMidlineTakesAnOperatorOut) {
@@ -214,7 +215,8 @@ TEST_F(GameViewTest, SkipForgetsPositionsAndSavesBoth) {
     const Rect skip = layout().header_button(Header::Primary);
     view->press({skip.x + skip.w, skip.y}, now);  // edges count
     view->release({skip.x, skip.y}, now);
-    EXPECT_EQ(log, (std::vector<std::string>{"save tallyrow/game", "save tallyrow/history"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"save tallyrow/game", "save tallyrow/daily",
+                                             "save tallyrow/history"}));
     ASSERT_EQ(view->state().history.size(), 1u);
     EXPECT_TRUE(view->state().history[0].is_skipped());
 }
@@ -363,9 +365,10 @@ TEST(GameViewRestore, FirstStartOpensTheMenuOnTodaysPuzzle) {
     EXPECT_EQ(view.state().overlay, Overlay::Menu);
     EXPECT_EQ(view.state().daily_of, day_number(wall));
     EXPECT_EQ(view.theme().name, "dark");
-    ASSERT_EQ(recorded->saves.size(), 2u);
+    ASSERT_EQ(recorded->saves.size(), 3u);
     EXPECT_EQ(recorded->saves[0].first, "tallyrow/game");
-    EXPECT_EQ(recorded->saves[1].first, "tallyrow/history");
+    EXPECT_EQ(recorded->saves[1].first, "tallyrow/daily");
+    EXPECT_EQ(recorded->saves[2].first, "tallyrow/history");
     const Frame frame = view.draw(430, 860, 1);
     EXPECT_EQ(frame.background, view.theme().window);
     EXPECT_FALSE(frame.wants_animation_frame);
