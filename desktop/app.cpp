@@ -192,10 +192,11 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
                                     ? std::string("another game holds it")
                                     : std::system_category().message(lock->error()));
         }
-        // Where saves could work, a game without the lock could overwrite another's; where the
-        // directory cannot be written, the game plays on and its save notice says why.
-        if (lock->state() == DataLock::State::Busy ||
-            lock->state() == DataLock::State::Unavailable) {
+        // Only another game holding the lock keeps this one from starting. Any other reason
+        // (an unreadable lock file, no free inodes, a file where the folder should be) lets it
+        // play: every save confirms the lock first, so it saves nothing until the lock is its
+        // own, and its save notice gives the real cause meanwhile.
+        if (lock->state() == DataLock::State::Busy) {
             refuse_second_game(claim, instance.reason(), *launch.data_dir);
             return 1;
         }

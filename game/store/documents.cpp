@@ -156,6 +156,18 @@ class Writer {
         key("daily_of").optional(g.daily_of, [&](uint64_t d) -> Writer& { return integer(d); });
         key("settings").settings(g.settings);
         key("show_total").boolean(g.show_total);
+        if (!g.solved_by_machine.empty()) {
+            key("solved_by_machine").raw("{");
+            bool first = true;
+            for (const auto& [machine, count] : g.solved_by_machine) {
+                // Machine names are the game's own hexadecimal words: nothing to escape.
+                key(machine, first).integer(count);
+                first = false;
+            }
+            raw("}");
+        }
+        if (g.saved != 0.0) key("saved").f64(g.saved);
+        if (g.settings_changed != 0.0) key("settings_changed").f64(g.settings_changed);
         return raw("}");
     }
 
@@ -435,6 +447,22 @@ bool read_entry(const json& j, Entry& out) {
         });
 }
 
+bool read_counts(const json& j, std::map<std::string, uint32_t, std::less<>>& out) {
+    if (!j.is_object()) return false;
+    for (const auto& [name, value] : j.items()) {
+        uint32_t count = 0;
+        if (!read_unsigned(value, count)) return false;
+        // Only names the game writes, which need no escaping when written back; a count under
+        // any other name is passed over, the game's other figures with it still good.
+        if (std::all_of(name.begin(), name.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            })) {
+            out.insert_or_assign(name, count);
+        }
+    }
+    return true;
+}
+
 bool read_saved_game(const json& j, SavedGame& out) {
     out = SavedGame{};
     return read_record(
@@ -465,6 +493,11 @@ bool read_saved_game(const json& j, SavedGame& out) {
              [&](const json& v) { return read_settings(v, out.settings); }},
             {"show_total", Need::Optional,
              [&](const json& v) { return read_bool(v, out.show_total); }},
+            {"solved_by_machine", Need::Optional,
+             [&](const json& v) { return read_counts(v, out.solved_by_machine); }},
+            {"saved", Need::Optional, [&](const json& v) { return read_f64(v, out.saved); }},
+            {"settings_changed", Need::Optional,
+             [&](const json& v) { return read_f64(v, out.settings_changed); }},
         });
 }
 
