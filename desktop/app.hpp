@@ -52,6 +52,8 @@ using ViewFactory = std::function<std::unique_ptr<ViewPort>(std::shared_ptr<Data
 struct Launch {
     std::optional<std::string> link;
     std::optional<std::filesystem::path> data_dir;
+    // Where this machine's own state goes (the window's size); none keeps nothing.
+    std::optional<std::filesystem::path> state_dir;
 };
 
 // Runs one launch of the game. When the game already runs on this desktop session, the link goes

@@ -120,14 +120,29 @@ SavedGame merge_games(const SavedGame& a0, const SavedGame& b0) {
     out.show_total = a_settings ? a.show_total : b.show_total;
     out.settings_changed = std::max(a.settings_changed, b.settings_changed);
 
-    for (const auto& [machine, count] : b.solved_by_machine) {
-        uint32_t& mine = out.solved_by_machine[machine];
-        mine = std::max(mine, count);
+    // Each machine's count at its largest. The solves no machine claims are at least each
+    // side's own; a document an older version wrote has no counts at all, only its total, which
+    // holds whatever it read plus its own solves: the merge keeps at least that total.
+    std::map<std::string, uint32_t, std::less<>> counts;
+    for (const SavedGame* side : {&a, &b}) {
+        for (const auto& [machine, count] : side->solved_by_machine) {
+            if (machine.empty()) continue;
+            uint32_t& most = counts[machine];
+            most = std::max(most, count);
+        }
     }
-    for (const auto& [machine, count] : a.solved_by_machine) {
-        uint32_t& mine = out.solved_by_machine[machine];
-        mine = std::max(mine, count);
+    const uint64_t named = sum_of(counts);
+    uint64_t unclaimed = 0;
+    for (const SavedGame* raw : {&a0, &b0}) {
+        const SavedGame& side = raw == &a0 ? a : b;
+        if (raw->solved_by_machine.empty()) {
+            if (side.stats.solved > named) unclaimed = std::max(unclaimed, side.stats.solved - named);
+        } else if (auto found = side.solved_by_machine.find(""); found != side.solved_by_machine.end()) {
+            unclaimed = std::max<uint64_t>(unclaimed, found->second);
+        }
     }
+    if (unclaimed > 0) counts[""] = clamp_u32(unclaimed);
+    out.solved_by_machine = std::move(counts);
     out.stats.solved = clamp_u32(sum_of(out.solved_by_machine));
     out.stats.best_streak = std::max({a.stats.best_streak, b.stats.best_streak, out.stats.streak});
 
