@@ -63,10 +63,15 @@ int main(int argc, char** argv) {
     // The toolkit sees only the program's name: the command line is the game's, and options such
     // as -qwindowtitle or -platform are not for anyone who can write a link to change the window.
     int toolkit_argc = 1;
-    const tallyrow::Launch launch{link, tallyrow::default_data_dir()};
+    const tallyrow::Launch launch{link, tallyrow::default_data_dir(),
+                                  tallyrow::default_state_dir()};
     return tallyrow::run_application(toolkit_argc, argv, launch, [&launch](auto lock) {
-        auto host = std::make_unique<tallyrow::DesktopHost>(
-            tallyrow::FileStore::open(launch.data_dir, std::move(lock)), launch.link);
+        tallyrow::FileStore store = tallyrow::FileStore::open(launch.data_dir, std::move(lock));
+        store.sync_as(tallyrow::machine_name(launch.state_dir), [] {
+            return tallyrow::SystemClock().seconds_since_epoch();
+        });
+        auto host =
+            std::make_unique<tallyrow::DesktopHost>(std::move(store), launch.link);
         return std::make_unique<tallyrow::GamePort>(std::move(host));
     });
 }

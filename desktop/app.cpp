@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +27,10 @@ bool opening = false;  // set while Qt starts up and the window opens
 // How long the first frame may wait for the desktop's colour scheme: a running portal answers
 // within a few milliseconds, and answered before Qt's start was over in every run measured.
 constexpr int DESKTOP_SETTINGS_WAIT_MS = 50;
+
+// How long the data directory must be quiet before the game looks at what changed in it: a sync
+// tool writes a temporary file and renames it, and Syncthing may bring several files in a row.
+constexpr int DATA_DIR_SETTLE_MS = 300;
 
 // Qt's own messages go to the same log. A fatal one while opening (no display, no platform
 // plugin) means the window cannot be opened: report it as such and end, instead of aborting.
@@ -80,6 +85,15 @@ void refuse_second_game(Claim claim, std::string reason, const std::filesystem::
     notify_desktop(summary, body);
     // The launcher's busy cursor would otherwise wait for a window that never comes.
     complete_own_startup();
+}
+
+// Watches the directory now at `dir`'s path.
+void watch_data_dir(QFileSystemWatcher& watcher, const std::filesystem::path& dir) {
+    if (!watcher.directories().isEmpty()) watcher.removePaths(watcher.directories());
+    if (!watcher.addPath(QString::fromStdString(dir.string()))) {
+        game_logger()->debug("not watching {}: changes from elsewhere show at the next save",
+                             dir.string());
+    }
 }
 
 }  // namespace
@@ -192,10 +206,11 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
                                     ? std::string("another game holds it")
                                     : std::system_category().message(lock->error()));
         }
-        // Where saves could work, a game without the lock could overwrite another's; where the
-        // directory cannot be written, the game plays on and its save notice says why.
-        if (lock->state() == DataLock::State::Busy ||
-            lock->state() == DataLock::State::Unavailable) {
+        // Only another game holding the lock keeps this one from starting. Any other reason
+        // (an unreadable lock file, no free inodes, a file where the folder should be) lets it
+        // play: every save confirms the lock first, so it saves nothing until the lock is its
+        // own, and its save notice gives the real cause meanwhile.
+        if (lock->state() == DataLock::State::Busy) {
             refuse_second_game(claim, instance.reason(), *launch.data_dir);
             return 1;
         }
@@ -213,12 +228,27 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
 
     bool failed = false;
     std::unique_ptr<WindowKeeper> keeper;
+    // Another machine's play arrives as files that a sync tool puts in the data directory: the
+    // game takes it in once the directory has been quiet for a moment.
+    QFileSystemWatcher watcher;
+    QTimer settle;
+    settle.setSingleShot(true);
+    settle.setInterval(DATA_DIR_SETTLE_MS);
+    QObject::connect(&settle, &QTimer::timeout, [&] {
+        if (!view || !window) return;
+        if (view->refresh_stored()) window->update();
+        // A directory moved aside and made anew is another inode: watch the one at the name.
+        if (launch.data_dir) watch_data_dir(watcher, *launch.data_dir);
+    });
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged,
+                     [&settle](const QString&) { settle.start(); });
     QTimer::singleShot(0, &app, [&] {
         // Fonts first: the view measures its labels with them.
         register_fonts_or_log();
         view = make_view(lock);
         const std::optional<WindowMemory> remembered =
-            launch.data_dir ? load_window_memory(*launch.data_dir) : std::nullopt;
+            launch.state_dir ? load_window_memory(*launch.state_dir, launch.data_dir)
+                             : std::nullopt;
         // A running portal has answered by now; one that is slow to start is not waited for, and
         // its answer is taken as a change when it comes.
         const double waiting = monotonic_seconds();
@@ -234,10 +264,12 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
         const WindowSettings settings =
             window_settings(QGuiApplication::primaryScreen(), remembered);
         window = open_window(*view, settings);
-        if (window && launch.data_dir) {
-            keeper = std::make_unique<WindowKeeper>(*window, *launch.data_dir,
-                                                    settings.size.expandedTo(settings.minimum));
+        if (window && launch.state_dir) {
+            keeper = std::make_unique<WindowKeeper>(*window, *launch.state_dir,
+                                                    settings.size.expandedTo(settings.minimum),
+                                                    launch.data_dir);
         }
+        if (window && launch.data_dir) watch_data_dir(watcher, *launch.data_dir);
         opening = false;
         if (!window) {
             failed = true;

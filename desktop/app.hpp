@@ -52,14 +52,16 @@ using ViewFactory = std::function<std::unique_ptr<ViewPort>(std::shared_ptr<Data
 struct Launch {
     std::optional<std::string> link;
     std::optional<std::filesystem::path> data_dir;
+    // Where this machine's own state goes (the window's size); none keeps nothing.
+    std::optional<std::filesystem::path> state_dir;
 };
 
 // Runs one launch of the game. When the game already runs on this desktop session, the link goes
 // to it instead and no window opens here: the status is then 0 at once, and the toolkit's GUI is
 // never started (so this works without a display too). Otherwise the launch locks the data
-// directory; when another game holds it (or it cannot be taken in a directory that can be
-// written), the launch says so on standard error and in a desktop notification and returns 1
-// without reading or writing anything. Otherwise creates the
+// directory; when another game holds it, the launch says so on standard error and in a desktop
+// notification and returns 1 without reading or writing anything (a lock that cannot be taken
+// for any other reason lets the game play, with its save notice). Otherwise creates the
 // application; once the event loop runs, registers the fonts (logging a failure), builds the view
 // and opens the window. Returns 0 when the last window has closed, or 1 when no window could be
 // opened.

@@ -102,6 +102,13 @@ bool GamePort::open_link(const std::string& link, double now) {
     return view_->open_link(link, now);
 }
 
+bool GamePort::save_before_close() {
+    if (view_->save_before_close()) return true;
+    game_logger()->error("{} The window stays open: close it again to quit without saving.",
+                         view_->save_problem().value_or("Your progress can't be saved."));
+    return false;
+}
+
 void GamePort::set_desktop_style(const DesktopStyle& style) {
     view_->set_reduced_motion(style.fewer_animations);
     // Kept also while a palette is chosen: choosing "Like the desktop" later shows it at once.

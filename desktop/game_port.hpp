@@ -42,6 +42,8 @@ class GamePort final : public ViewPort {
     bool open_link(const std::string& link, double now) override;
     std::optional<std::string> take_clipboard_text() override;
     void set_desktop_style(const DesktopStyle& style) override;
+    bool refresh_stored() override { return view_->refresh_stored(); }
+    bool save_before_close() override;
 
     std::vector<Node> nodes() override;
     void activate(std::size_t index, double now) override;

@@ -63,16 +63,23 @@ std::optional<WindowMemory> read_window_memory(std::string_view text) {
     return memory;
 }
 
-std::optional<WindowMemory> load_window_memory(const std::filesystem::path& data_dir) {
-    const std::optional<std::string> text = FileStore::open(data_dir).load(WINDOW_KEY);
+std::optional<WindowMemory> load_window_memory(const std::filesystem::path& state_dir,
+                                               const std::optional<std::filesystem::path>& old_dir) {
+    std::optional<std::string> text = FileStore::open(state_dir).load(WINDOW_KEY);
+    if (!text && old_dir) text = FileStore::open(*old_dir).load(WINDOW_KEY);
     if (!text) return std::nullopt;
     auto memory = read_window_memory(*text);
     if (!memory) game_logger()->info("the window file is not one the game wrote: ignored");
     return memory;
 }
 
-WindowKeeper::WindowKeeper(QWindow& window, std::filesystem::path data_dir, QSize normal)
-    : window_(window), dir_(std::move(data_dir)), normal_(normal), previous_(normal) {
+WindowKeeper::WindowKeeper(QWindow& window, std::filesystem::path state_dir, QSize normal,
+                           std::optional<std::filesystem::path> old_dir)
+    : window_(window),
+      dir_(std::move(state_dir)),
+      old_dir_(std::move(old_dir)),
+      normal_(normal),
+      previous_(normal) {
     window_.installEventFilter(this);
 }
 
@@ -94,7 +101,12 @@ bool WindowKeeper::eventFilter(QObject* watched, QEvent* event) {
             previous_ = normal_;
             normal_ = window_.size();
         } else if (event->type() == QEvent::Close) {
-            FileStore::open(dir_).save(WINDOW_KEY, write_window_memory(memory()));
+            FileStore store = FileStore::open(dir_);
+            store.save(WINDOW_KEY, write_window_memory(memory()));
+            if (!store.problem() && old_dir_) {
+                std::error_code ignored;
+                std::filesystem::remove(key_file(*old_dir_, WINDOW_KEY), ignored);
+            }
         }
     }
     return QObject::eventFilter(watched, event);

@@ -57,6 +57,11 @@ class ViewPort {
     // The desktop's preferences, at start and whenever they change.
     virtual void set_desktop_style(const DesktopStyle&) {}
 
+    // The content's stored files changed from outside; true when what it shows changed.
+    virtual bool refresh_stored() { return false; }
+    // The window is about to close: last chance to save. False when something stays unsaved.
+    virtual bool save_before_close() { return true; }
+
     // Text the content wants on the clipboard, once; asked after every input and every draw.
     virtual std::optional<std::string> take_clipboard_text() = 0;
 

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -273,6 +274,16 @@ void GameWindow::keyPressEvent(QKeyEvent* event) {
             close();
             break;
     }
+}
+
+void GameWindow::closeEvent(QCloseEvent* event) {
+    if (view_.save_before_close() || unsaved_told_) {
+        QRasterWindow::closeEvent(event);
+        return;
+    }
+    unsaved_told_ = true;
+    event->ignore();
+    after_input();
 }
 
 void GameWindow::cancel_pointer() {

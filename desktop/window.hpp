@@ -52,6 +52,9 @@ class GameWindow : public QRasterWindow {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // What could not be saved is saved before the window goes; where that still fails, the first
+    // close leaves the window open with the save notice, and the next one closes it.
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
@@ -70,6 +73,7 @@ class GameWindow : public QRasterWindow {
     QTimer input_timer_;  // a frame after input
     bool held_ = false;
     bool painted_ = false;
+    bool unsaved_told_ = false;  // a close was held back once because saving failed
     // The window surface last prefaulted (it changes when the window is resized).
     const uchar* surface_bits_ = nullptr;
     qsizetype surface_bytes_ = 0;

@@ -184,6 +184,18 @@ class Writer {
             key("started").f64(g.paused_daily->started);
             key("row").tokens(g.paused_daily->row).raw("}");
         }
+        if (!g.solved_by_machine.empty()) {
+            key("solved_by_machine").raw("{");
+            bool first = true;
+            for (const auto& [machine, count] : g.solved_by_machine) {
+                // Machine names are the game's own hexadecimal words: nothing to escape.
+                key(machine, first).integer(count);
+                first = false;
+            }
+            raw("}");
+        }
+        if (g.saved != 0.0) key("saved").f64(g.saved);
+        if (g.settings_changed != 0.0) key("settings_changed").f64(g.settings_changed);
         return raw("}");
     }
 
@@ -464,6 +476,21 @@ bool read_entry(const json& j, Entry& out) {
 }
 
 bool read_paused(const json& j, PausedDaily& out);
+bool read_counts(const json& j, std::map<std::string, uint32_t, std::less<>>& out) {
+    if (!j.is_object()) return false;
+    for (const auto& [name, value] : j.items()) {
+        uint32_t count = 0;
+        if (!read_unsigned(value, count)) return false;
+        // Only names the game writes, which need no escaping when written back; a count under
+        // any other name is passed over, the game's other figures with it still good.
+        if (std::all_of(name.begin(), name.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            })) {
+            out.insert_or_assign(name, count);
+        }
+    }
+    return true;
+}
 
 bool read_saved_game(const json& j, SavedGame& out) {
     out = SavedGame{};
@@ -500,6 +527,11 @@ bool read_saved_game(const json& j, SavedGame& out) {
              [&](const json& v) { return read_nullable(v, out.retry_of, read_f64); }},
             {"paused_daily", Need::Optional,
              [&](const json& v) { return read_nullable(v, out.paused_daily, read_paused); }},
+            {"solved_by_machine", Need::Optional,
+             [&](const json& v) { return read_counts(v, out.solved_by_machine); }},
+            {"saved", Need::Optional, [&](const json& v) { return read_f64(v, out.saved); }},
+            {"settings_changed", Need::Optional,
+             [&](const json& v) { return read_f64(v, out.settings_changed); }},
         });
 }
 

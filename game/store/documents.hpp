@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,12 @@ struct SavedGame {
     bool detour = false;
     std::optional<double> retry_of;
     std::optional<PausedDaily> paused_daily;
+    // What lets two machines' documents merge; older versions ignore these keys. Solves counted
+    // on each machine (the key "" holds solves no machine claims, such as an older version's),
+    // so that merging adds each machine's solves once; `stats.solved` is their sum.
+    std::map<std::string, uint32_t, std::less<>> solved_by_machine;
+    double saved = 0.0;             // when the game was saved (wall clock)
+    double settings_changed = 0.0;  // when the player last changed the settings; 0 for never
 
     friend bool operator==(const SavedGame&, const SavedGame&) = default;
 };

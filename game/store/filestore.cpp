@@ -1,15 +1,20 @@
 #include "game/store/filestore.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +22,7 @@
 
 #include "game/store/json.hpp"
 #include "game/store/lock.hpp"
+#include "game/store/merge.hpp"
 #include "game/store/utf8.hpp"
 
 namespace tallyrow {
@@ -69,7 +75,21 @@ std::optional<fs::path> home_dir() {
 struct FileText {
     std::optional<std::string> text;
     bool regular = false;
+    FileId id;
 };
+
+FileId id_of(const struct stat& info) {
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                  static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+                  static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+// The regular file at `path`, not through a link; none for anything else.
+std::optional<FileId> regular_file_id(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return id_of(info);
+}
 
 // The whole content of a regular file of at most MAX_DOCUMENT_BYTES that is UTF-8 text; none
 // for anything else (a directory, a pipe, a device, a file too large or not text).
@@ -80,6 +100,7 @@ FileText read_text_file(const fs::path& path) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return found;
     found.regular = true;
+    found.id = id_of(info);
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > MAX_DOCUMENT_BYTES) return found;
     try {
         std::string text;
@@ -104,7 +125,7 @@ FileText read_text_file(const fs::path& path) {
 // Creates the file afresh, never through a link or a leftover file that someone else may have
 // put there, writes the whole value and flushes it to stable storage; 0 or the errno of the
 // failure.
-int write_durably(const fs::path& path, std::string_view value) {
+int write_durably(const fs::path& path, std::string_view value, FileId& written) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                  0666));
@@ -119,6 +140,9 @@ int write_durably(const fs::path& path, std::string_view value) {
         left -= static_cast<std::size_t>(n);
     }
     if (::fsync(fd.get()) != 0) return errno;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return errno;
+    written = id_of(info);
     return fd.close();
 }
 
@@ -157,6 +181,19 @@ std::map<std::string, std::string, std::less<>> read_legacy(const fs::path& dir)
     return map;
 }
 
+// The sync tools' conflict copies of `name` in `dir`, in the order of their names.
+std::vector<fs::path> conflict_copies(const fs::path& dir, std::string_view name) {
+    std::vector<fs::path> copies;
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return copies;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (conflict_copy_of(entry->d_name) == name) copies.push_back(dir / entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
 // A key whose last part cannot name a file in the data directory.
 bool names_no_file(std::string_view key) {
     const std::size_t slash = key.rfind('/');
@@ -176,6 +213,38 @@ std::optional<fs::path> default_data_dir() {
         return std::nullopt;
     }
     return base / "tallyrow";
+}
+
+std::optional<fs::path> default_state_dir() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = fs::path(xdg);
+    } else if (auto home = home_dir()) {
+        base = *home / ".local" / "state";
+    } else {
+        return std::nullopt;
+    }
+    return base / "tallyrow";
+}
+
+std::string machine_name(const std::optional<fs::path>& state_dir) {
+    constexpr std::string_view KEY = "tallyrow/machine";
+    std::optional<FileStore> store;
+    if (state_dir) {
+        store = FileStore::open(*state_dir);
+        if (auto text = store->load(KEY); text && text->size() == 16 &&
+                                          std::all_of(text->begin(), text->end(), [](char c) {
+                                              return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                                          })) {
+            return *text;
+        }
+    }
+    std::random_device random;
+    const uint64_t bits = (uint64_t{random()} << 32) ^ random();
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(bits));
+    if (store) store->save(KEY, name);
+    return name;
 }
 
 fs::path key_file(const fs::path& data_dir, std::string_view key) {
@@ -201,11 +270,20 @@ std::optional<std::string> FileStore::load(std::string_view key) const {
     try {
         if (dir_ && !names_no_file(key)) {
             FileText found = read_text_file(key_file(*dir_, key));
-            if (found.text) return std::move(found.text);
-            if (found.regular) rejected_.emplace(key);
+            if (found.text) {
+                known_.insert_or_assign(std::string(key), Known{found.text, found.id});
+                return std::move(found.text);
+            }
+            if (found.regular) {
+                rejected_.emplace(key);
+                known_.insert_or_assign(std::string(key), Known{std::nullopt, found.id});
+            }
         }
         auto found = legacy_.find(key);
         if (found == legacy_.end()) return std::nullopt;
+        if (!known_.contains(key)) {
+            known_.insert_or_assign(std::string(key), Known{found->second, std::nullopt});
+        }
         return found->second;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -214,6 +292,8 @@ std::optional<std::string> FileStore::load(std::string_view key) const {
 
 void FileStore::keep_rejected(std::string_view key) {
     if (dir_ && !names_no_file(key)) rejected_.emplace(key);
+    // Never written back, nor merged into what the game saves.
+    if (auto found = known_.find(key); found != known_.end()) found->second.text.reset();
 }
 
 // Renames a rejected key file to "<name>.rejected" before it is replaced; 0, or the errno when
@@ -235,8 +315,21 @@ int FileStore::set_aside(std::string_view key, const fs::path& file) {
     return 0;
 }
 
-void FileStore::save(std::string_view key, std::string_view value) {
+void FileStore::save(std::string_view key, std::string_view fresh) {
     if (!dir_) return;
+    std::string stamped;
+    std::string_view value = fresh;
+    if (const SyncedDocument* doc = synced_document(key); doc && doc->stamp) {
+        std::optional<std::string_view> previous;
+        if (auto found = known_.find(key); found != known_.end() && found->second.text) {
+            previous = *found->second.text;
+        }
+        try {
+            stamped = doc->stamp(fresh, previous, machine_, now());
+            value = stamped;
+        } catch (const std::bad_alloc&) {
+        }
+    }
     if (auto failed = write(key, value)) {
         problem_ = failed;
         try {
@@ -256,9 +349,168 @@ void FileStore::save(std::string_view key, std::string_view value) {
         }
     }
     if (unsaved_.empty()) problem_.reset();
+    restore_missing(key);
 }
 
-std::optional<SaveProblem> FileStore::write(std::string_view key, std::string_view value) {
+void FileStore::restore_missing(std::string_view saved_key) {
+    std::vector<std::pair<std::string, std::string>> missing;
+    for (const auto& [key, known] : known_) {
+        if (key == saved_key || !known.text || !known.id || unsaved_.contains(key)) continue;
+        struct stat info {};
+        if (::lstat(key_file(*dir_, key).c_str(), &info) != 0 && errno == ENOENT) {
+            missing.emplace_back(key, *known.text);
+        }
+    }
+    for (const auto& [key, text] : missing) {
+        store_logger()->warn("{} went missing from {}: written again", key, dir_->string());
+        if (auto failed = write(key, text)) {
+            problem_ = failed;
+            unsaved_.insert_or_assign(key, text);
+        }
+    }
+}
+
+bool FileStore::save_unsaved() {
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        if (auto failed = write(it->first, it->second)) {
+            problem_ = failed;
+            ++it;
+        } else {
+            it = unsaved_.erase(it);
+        }
+    }
+    if (unsaved_.empty()) problem_.reset();
+    return unsaved_.empty();
+}
+
+void FileStore::sync_as(std::string machine, std::function<double()> wall_clock) {
+    machine_ = std::move(machine);
+    clock_ = std::move(wall_clock);
+}
+
+std::vector<std::pair<std::string, std::string>> FileStore::take_changes() {
+    std::vector<std::pair<std::string, std::string>> changes(
+        std::make_move_iterator(changes_.begin()), std::make_move_iterator(changes_.end()));
+    changes_.clear();
+    return changes;
+}
+
+FileStore::Gathered FileStore::gather(std::string_view key, const fs::path& file,
+                                      std::string value, double modified) {
+    Gathered gathered;
+    gathered.text = std::move(value);
+    const SyncedDocument* doc = synced_document(key);
+    if (!doc) return gathered;
+    const std::optional<FileId> there = regular_file_id(file);
+    const auto known = known_.find(key);
+    // A file already known to be unreadable is only kept aside.
+    const bool changed = there && (known == known_.end() || known->second.id != there) &&
+                         !rejected_.contains(key);
+    if (changed) {
+        FileText theirs = read_text_file(file);
+        std::optional<std::string> merged;
+        if (theirs.text) {
+            merged = doc->merge({gathered.text, modified}, {*theirs.text, theirs.id.modified()});
+        }
+        if (merged) {
+            gathered.merged = *merged != gathered.text;
+            gathered.on_disk = *merged == *theirs.text;
+            gathered.text = std::move(*merged);
+        } else {
+            // Damaged on the way (a sync tool writing in place, say): kept aside, not merged.
+            store_logger()->warn("{} changed on disk and cannot be read", file.string());
+            rejected_.emplace(key);
+        }
+    }
+    for (const fs::path& copy : conflict_copies(file.parent_path(), file.filename().native())) {
+        FileText theirs = read_text_file(copy);
+        std::optional<std::string> merged;
+        if (theirs.text) {
+            merged = doc->merge({gathered.text, modified}, {*theirs.text, theirs.id.modified()});
+        }
+        if (!merged) {
+            gathered.unreadable.push_back(copy);
+            continue;
+        }
+        if (*merged != gathered.text) {
+            gathered.merged = true;
+            gathered.on_disk = false;
+            gathered.text = std::move(*merged);
+        }
+        gathered.taken.push_back(copy);
+    }
+    if (!gathered.taken.empty() || !gathered.unreadable.empty()) gathered.on_disk = false;
+    return gathered;
+}
+
+void FileStore::settle_copies(const Gathered& gathered) {
+    for (const fs::path& copy : gathered.taken) {
+        if (::unlink(copy.c_str()) == 0) {
+            store_logger()->info("merged and removed {}", copy.string());
+        }
+    }
+    for (const fs::path& copy : gathered.unreadable) {
+        const std::string name(*conflict_copy_of(copy.filename().native()));
+        // Under the game's own name, where the sync tool's name would be merged again and again.
+        for (int n = 1; n <= 100; ++n) {
+            fs::path aside = copy.parent_path() /
+                             (name + (n == 1 ? std::string(".conflict") : ".conflict-" +
+                                                                              std::to_string(n)) +
+                              ".rejected");
+            if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                store_logger()->warn("kept the unreadable {} as {}", copy.string(),
+                                     aside.string());
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+}
+
+void FileStore::refresh() {
+    if (!dir_) return;
+    if (lock_ && lock_->state() == DataLock::State::Busy) return;
+    for (const SyncedDocument& doc : SYNCED_DOCUMENTS) {
+        const std::string key(doc.key);
+        const fs::path file = key_file(*dir_, key);
+        const std::optional<FileId> there = regular_file_id(file);
+        const auto known = known_.find(key);
+        const bool changed = there && (known == known_.end() || known->second.id != there);
+        if (!changed && conflict_copies(*dir_, file.filename().native()).empty()) continue;
+        // What this game holds of the document: a save still waiting, or what it read or wrote.
+        std::optional<std::string> ours;
+        double modified = now();
+        bool from_file = false;
+        if (auto pending = unsaved_.find(key); pending != unsaved_.end()) {
+            ours = pending->second;
+        } else if (known != known_.end() && known->second.text) {
+            ours = known->second.text;
+            if (known->second.id) modified = known->second.id->modified();
+        } else if (there) {
+            // Nothing of it here yet: the file as it is, with its conflict copies.
+            ours = read_text_file(file).text;
+            from_file = true;
+            if (there) modified = there->modified();
+        }
+        if (!ours) continue;
+        const std::string before = from_file ? std::string() : *ours;
+        if (auto failed = write(key, *ours, modified)) {
+            problem_ = failed;
+            unsaved_.insert_or_assign(key, *ours);
+            continue;
+        }
+        unsaved_.erase(key);
+        if (unsaved_.empty()) problem_.reset();
+        if (auto now_known = known_.find(key);
+            now_known != known_.end() && now_known->second.text && *now_known->second.text != before) {
+            changes_.insert_or_assign(key, *now_known->second.text);
+        }
+    }
+}
+
+std::optional<SaveProblem> FileStore::write(std::string_view key, std::string_view value,
+                                            std::optional<double> modified) {
     if (names_no_file(key)) {
         warn_save_failed(key, EINVAL);
         return SaveProblem{SaveProblem::Kind::Failed, EINVAL};
@@ -289,11 +541,27 @@ std::optional<SaveProblem> FileStore::write(std::string_view key, std::string_vi
         while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    int err = write_durably(temp, value);
+    // Under the directory's lock, so nothing of this game's own comes between the look and the
+    // rename; a sync tool may still, and its version is then merged at the next save.
+    Gathered gathered = gather(key, file, std::string(value), modified.value_or(now()));
+    if (gathered.on_disk && !rejected_.contains(key)) {
+        if (auto id = regular_file_id(file)) {
+            known_.insert_or_assign(std::string(key), Known{gathered.text, *id});
+        }
+        if (gathered.merged) changes_.insert_or_assign(std::string(key), gathered.text);
+        return std::nullopt;
+    }
+    FileId written;
+    int err = write_durably(temp, gathered.text, written);
     // A rejected document is never replaced before it has been kept: a save that cannot keep it
     // fails instead.
     if (err == 0) err = set_aside(key, file);
     if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
+    if (err == 0) {
+        settle_copies(gathered);
+        known_.insert_or_assign(std::string(key), Known{gathered.text, written});
+        if (gathered.merged) changes_.insert_or_assign(std::string(key), gathered.text);
+    }
     if (err != 0) {
         // Only a file this save created is removed: a link or a directory in its place stays.
         struct stat info {};
@@ -330,6 +598,7 @@ void FileStore::remove(std::string_view key) {
     // An unreadable file is kept aside as it would be before a save.
     int err = set_aside(key, file);
     if (err == 0 && ::unlink(file.c_str()) != 0 && errno != ENOENT) err = errno;
+    if (err == 0) known_.erase(std::string(key));
     if (err != 0) warn_save_failed(key, err);
 }
 

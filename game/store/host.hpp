@@ -40,6 +40,13 @@ class Host {
     // The document under `key` was loaded but is not acceptable: the game starts without it, and
     // a host that can keeps it aside before the next save replaces it.
     virtual void keep_rejected(std::string_view) {}
+    // Documents that another machine changed (through a sync tool) are merged with what this
+    // game saved: refresh looks for them now; take_changes hands over, once each, the merged
+    // documents that differ from what the game holds, by key, for it to take in.
+    virtual void refresh() {}
+    virtual std::vector<std::pair<std::string, std::string>> take_changes() { return {}; }
+    // Writes again what could not be saved before; true when everything is saved.
+    virtual bool save_unsaved() { return !save_problem(); }
     virtual Insets insets() const = 0;
     // A haptic or sound cue of kind 0 (light), 1 (medium) or 2 (success).
     virtual void feedback(uint8_t kind) = 0;
@@ -62,8 +69,15 @@ class MemoryHost final : public Host {
     Insets screen_insets;
     bool share_accepts = false;
     std::optional<SaveProblem> problem;
+    // Merged documents as a file store would hand them over, and how often the game looked.
+    std::vector<std::pair<std::string, std::string>> changes;
+    int refreshes = 0;
 
     std::optional<std::string> load(std::string_view key) override;
+    void refresh() override { ++refreshes; }
+    std::vector<std::pair<std::string, std::string>> take_changes() override {
+        return std::exchange(changes, {});
+    }
     void save(std::string_view key, std::string_view value) override;
     void remove(std::string_view key) override;
     void keep_rejected(std::string_view key) override { rejected.emplace_back(key); }
@@ -89,6 +103,11 @@ class DesktopHost final : public Host {
     void remove(std::string_view key) override { store_.remove(key); }
     void keep_rejected(std::string_view key) override { store_.keep_rejected(key); }
     std::optional<SaveProblem> save_problem() const override { return store_.problem(); }
+    void refresh() override { store_.refresh(); }
+    std::vector<std::pair<std::string, std::string>> take_changes() override {
+        return store_.take_changes();
+    }
+    bool save_unsaved() override { return store_.save_unsaved(); }
     Insets insets() const override { return {}; }
     void feedback(uint8_t) override {}
     bool share(std::string_view) override { return false; }

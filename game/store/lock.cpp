@@ -1,6 +1,7 @@
 #include "game/store/lock.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +28,24 @@ bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Renames whatever is at `file` to "<name>.rejected" (a link as the link itself); 0 or the errno.
-int set_aside(const fs::path& file) {
+// Renames the odd thing that was `seen` at `file` to "<name>.rejected" (a link as the link
+// itself); 0 or the errno. Another launch may have set it aside and made a fresh lock in the
+// moment between the look and the rename, and that lock, held by a running game, must not be
+// what goes: what was moved is checked, and a lock file moved by mistake is put back. EAGAIN
+// then sends the caller round again, to find that lock taken.
+int set_aside(const fs::path& file, const struct stat& seen) {
     fs::path aside = file;
     aside += ".rejected";
     if (::rename(file.c_str(), aside.c_str()) != 0) return errno;
+    struct stat moved {};
+    if (::lstat(aside.c_str(), &moved) == 0 && !same_file(moved, seen) && S_ISREG(moved.st_mode)) {
+        // Never over whatever stands at the name by now: a third launch's lock.
+        if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+            lock_logger()->warn("a fresh lock file of {} was moved aside and could not be put back",
+                                file.parent_path().string());
+        }
+        return EAGAIN;
+    }
     lock_logger()->warn("kept the unusable {} as {}", file.string(), aside.string());
     return 0;
 }
@@ -55,7 +69,9 @@ DataLock DataLock::take(const fs::path& dir) {
         struct stat there {};
         if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
             // Never opened: a pipe would block and a device might do something on open.
-            if (const int e = set_aside(file); e != 0 && e != ENOENT) return failed(e);
+            if (const int e = set_aside(file, there); e != 0 && e != ENOENT && e != EAGAIN) {
+                return failed(e);
+            }
             continue;
         }
         // Read-only is enough for flock, and opens a lock file that someone made read-only.

@@ -7,6 +7,7 @@
 
 #include "core/code.hpp"
 #include "game/store/documents.hpp"
+#include "game/store/merge.hpp"
 #include "game/store/restore.hpp"
 #include "game/view/header.hpp"
 #include "game/view/save_notice.hpp"
@@ -291,6 +292,7 @@ bool GameView::open_link(std::string_view link, double now) {
     motion_.clear();
     save_game(*host_, state_);
     save_history(*host_, state_);
+    absorb_changes();
     return true;
 }
 
@@ -345,6 +347,8 @@ void GameView::carry_out(Outcome outcome, double now) {
             save_game(*host_, state_);
             break;
     }
+    // A save may have merged in what another machine wrote meanwhile.
+    absorb_changes();
 }
 
 void GameView::hand_off_share(double now) {
@@ -367,6 +371,33 @@ void GameView::place_caret(std::size_t gap) {
             return;
         }
     }
+}
+
+bool GameView::absorb_changes() {
+    bool any = false;
+    for (const auto& [key, text] : host_->take_changes()) {
+        if (key == THEME_KEY) {
+            if (const auto chosen = chosen_theme(text)) {
+                set_theme_choice(theme_choice_of(*chosen));
+                any = true;
+            }
+        } else if (absorb_document(state_, key, text)) {
+            any = true;
+        }
+    }
+    if (any) mark_stale();
+    return any;
+}
+
+bool GameView::refresh_stored() {
+    // Not in the middle of a drag: its cancel restores the state that the press copied.
+    if (state_.drag) return false;
+    host_->refresh();
+    return absorb_changes();
+}
+
+bool GameView::save_before_close() {
+    return host_->save_unsaved();
 }
 
 std::optional<std::string> GameView::save_problem() const {

@@ -114,6 +114,13 @@ class GameView {
     std::optional<std::string> notice(double now) const;
     // "Your progress can't be saved: …" while saves fail; shown until a save succeeds.
     std::optional<std::string> save_problem() const;
+    // The stored documents changed from outside (another machine's play, brought by a sync
+    // tool): the host merges them, and the game takes in the figures, the history and the theme
+    // while the board stays as it is. True when anything the game holds changed.
+    bool refresh_stored();
+    // At the window's close: saves what could not be saved before; false when that still fails
+    // (the save notice then says why).
+    bool save_before_close();
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
@@ -128,6 +135,8 @@ class GameView {
     bool result_card_key(const KeyPress& press, double now);
 
   private:
+    // Takes in the merged documents the host hands over; true when there were any.
+    bool absorb_changes();
     // The screen the game shows, and the one on top of it (the shortcuts overlay when open).
     const Screen& screen() const;
     const Screen& top_screen() const;

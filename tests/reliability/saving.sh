@@ -3,7 +3,7 @@
 # one; a link handed over with gdbus makes the running game save):
 #   oddlock   a link, a pipe or a directory at the lock's name is kept aside as lock.rejected and a
 #             fresh lock taken; a second game without a bus is refused, a link's target is never
-#             made; where nothing can be kept aside in a writable directory, no game starts
+#             made; where no lock can be made and no game holds one, the game plays without saving
 #   lostlock  the lock file removed while the game runs is taken again; removed (or the directory
 #             moved aside) and taken by another game, the first stops saving and shows why
 #   readonly  the data directory remounted read-only: the save notice comes, no file changes; made
@@ -128,11 +128,25 @@ case "$case_name" in
       kill "$first"
       wait "$first" 2>/dev/null || true
     done
-    # Nothing can be kept aside: a full directory stands at lock.rejected too.
-    rm -rf "$XDG_DATA_HOME"
-    mkdir -p "$data/lock" "$data/lock.rejected/full"
-    refused_launch blocked "$(link 42)"
-    [ ! -e "$document" ] || fail "a game without the lock saved"
+    # Nothing can be kept aside (a full directory stands at lock.rejected too), or the data folder
+    # is a file: no other game runs, so the game plays, saves nothing and says why.
+    for kind in blocked file; do
+      rm -rf "$XDG_DATA_HOME"
+      if [ "$kind" = blocked ]; then
+        mkdir -p "$data/lock" "$data/lock.rejected/full"
+        reason="Your progress can't be saved: "
+      else
+        mkdir -p "$XDG_DATA_HOME" && echo "not a folder" >"$data"
+        reason="Your progress can't be saved: the game's folder can't be made."
+      fi
+      start_game "$kind" "$(link 42)"
+      notice_shown "$kind" "$reason"
+      kill -0 "$started" || fail "$kind: the game without a lock ended"
+      grep -q "already running\|another game uses" "$scratch/$kind.log" && fail "$kind: taken for a running game"
+      [ ! -f "$document" ] || fail "$kind: a game without the lock saved"
+      kill "$started"
+      wait "$started" 2>/dev/null || true
+    done
     ;;
   lostlock)
     for how in removed moved; do
