@@ -71,6 +71,13 @@ Frame GamePort::draw(float width, float height, double now) {
         }
         shown_problem_ = std::move(problem);
     }
+    if (auto lost = view_->history_notice(); lost.has_value() != history_notice_shown_) {
+        if (lost) {
+            game_logger()->debug("history notice shown: {}", *lost);
+            if (QAccessible::isActive() && !announcement_) announcement_ = *lost;
+        }
+        history_notice_shown_ = lost.has_value();
+    }
     return frame;
 }
 

@@ -114,6 +114,9 @@ class GameView {
     std::optional<std::string> notice(double now) const;
     // "Your progress can't be saved: …" while saves fail; shown until a save succeeds.
     std::optional<std::string> save_problem() const;
+    // "Part of the history could not be read" after a start that found the history document
+    // damaged, until the player's first press or key.
+    std::optional<std::string> history_notice() const;
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
@@ -181,6 +184,7 @@ class GameView {
     void resolve_focus() const;
     std::optional<std::size_t> default_focus() const;
     void mark_stale() { nodes_stale_ = true; }
+    void dismiss_history_notice();
     bool step_focus(int direction);
     bool arrow_focus(Key key);
     void scroll_to_focus();
@@ -213,6 +217,7 @@ class GameView {
     float press_scroll_ = 0;
 
     std::optional<double> notice_until_;
+    bool history_notice_ = false;
     std::optional<std::string> clipboard_;
 
     // The nodes are built when asked for after something changed; the focus follows its node.
