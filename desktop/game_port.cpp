@@ -30,6 +30,7 @@ GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
     // Without a palette in the theme document the desktop's colour scheme decides.
     view_->set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
                                                   : ThemeChoice::Desktop);
+    if (restored.history_damaged) view_->show_history_notice();
 }
 
 GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,

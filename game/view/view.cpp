@@ -30,7 +30,7 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
                   measure);
     view.set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
                                                 : ThemeChoice::Desktop);
-    view.history_notice_ = restored.history_damaged;
+    if (restored.history_damaged) view.show_history_notice();
     return view;
 }
 

@@ -117,6 +117,11 @@ class GameView {
     // "Part of the history could not be read" after a start that found the history document
     // damaged, until the player's first press or key.
     std::optional<std::string> history_notice() const;
+    // The start found the history document damaged: the notice shows from the next draw.
+    void show_history_notice() {
+        history_notice_ = true;
+        mark_stale();
+    }
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
