@@ -26,12 +26,12 @@ constexpr uint64_t DAY = 20000;
 
 // A full history of generated puzzles: mostly timed solves, every fifth one skipped, a daily
 // puzzle now and then.
-std::vector<Entry> full_history() {
+std::vector<Entry> full_history(std::size_t count = HISTORY_LIMIT) {
     std::vector<Entry> history;
     Rng rng(2024);
     double started = DAY * 86400.0;
     uint32_t streak = 0;
-    for (std::size_t i = 0; i < HISTORY_LIMIT; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         Entry e;
         e.puzzle = generate(Settings{}, rng);
         e.started = started + 0.123456 * static_cast<double>(i);
@@ -42,7 +42,7 @@ std::vector<Entry> full_history() {
             e.streak = ++streak;
             e.time = 2.0f + static_cast<float>(rng.below(6000)) / 37.0f;
         }
-        if (i % 7 == 0) e.daily = DAY - (HISTORY_LIMIT - i);
+        if (i % 7 == 0) e.daily = DAY - (count - i);
         started += 97.25;
         history.push_back(std::move(e));
     }
@@ -96,6 +96,38 @@ void BM_ReadHistory1000(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ReadHistory1000)->Unit(benchmark::kMicrosecond);
+
+// A history file as large as the store reads (MAX_DOCUMENT_BYTES, some 50,000 entries) in the
+// form the game writes, and the same entries spaced out (and so a little longer) so that none is
+// in that form: of either, the last HISTORY_LIMIT entries are kept.
+std::string long_history_text(bool spaced) {
+    std::vector<Entry> history = full_history(60'000);
+    std::string text = write_history(history);
+    while (text.size() > MAX_DOCUMENT_BYTES) {
+        history.erase(history.begin(), history.begin() + 1000);
+        text = write_history(history);
+    }
+    if (spaced) {
+        std::string wide;
+        for (char c : text) {
+            wide += c;
+            if (c == ',') wide += ' ';
+        }
+        text = wide;
+    }
+    return text;
+}
+
+void BM_ReadLongHistory(benchmark::State& state) {
+    const std::string text = long_history_text(state.range(0) != 0);
+    for (auto _ : state) {
+        auto history = read_history(text);
+        if (!history || history->size() != HISTORY_LIMIT) state.SkipWithError("not read back");
+        benchmark::DoNotOptimize(history);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadLongHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What the game does after a solve: write the document and save it, flushed, through a rename.
 void BM_SaveHistory1000(benchmark::State& state) {

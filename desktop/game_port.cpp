@@ -30,6 +30,7 @@ GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
     // Without a palette in the theme document the desktop's colour scheme decides.
     view_->set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
                                                   : ThemeChoice::Desktop);
+    if (restored.history_damaged) view_->show_history_notice();
 }
 
 GamePort::GamePort(std::unique_ptr<Host> host, GameState state, const Theme& theme,
@@ -70,6 +71,13 @@ Frame GamePort::draw(float width, float height, double now) {
             game_logger()->debug("save notice gone");
         }
         shown_problem_ = std::move(problem);
+    }
+    if (auto lost = view_->history_notice(); lost.has_value() != history_notice_shown_) {
+        if (lost) {
+            game_logger()->debug("history notice shown: {}", *lost);
+            if (QAccessible::isActive() && !announcement_) announcement_ = *lost;
+        }
+        history_notice_shown_ = lost.has_value();
     }
     return frame;
 }

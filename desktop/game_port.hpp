@@ -61,6 +61,7 @@ class GamePort final : public ViewPort {
     FontTextMeasure measure_;
     std::unique_ptr<GameView> view_;
     std::optional<std::string> shown_problem_;  // the save notice of the latest frame
+    bool history_notice_shown_ = false;
     std::optional<std::string> announcement_;
     std::optional<SpeechMark> drag_mark_;  // the game as the press that began a drag found it
 };

@@ -27,11 +27,42 @@ constexpr const char* STARTUP_ID = "desktop-startup-id";
 // up) still fits in here, and a hung one does not keep this launch waiting for long.
 constexpr int HAND_OVER_TIMEOUT_MS = 5000;
 
-QVariantMap platform_data_of(const QVariant& argument) {
-    if (argument.canConvert<QDBusArgument>()) {
-        return qdbus_cast<QVariantMap>(argument.value<QDBusArgument>());
+// The launcher's platform data, or none when it holds more entries than any launcher sends. The
+// bus hands a dictionary over unread, so a huge one is turned down after MAX_PLATFORM_ENTRIES
+// entries rather than copied whole.
+std::optional<QVariantMap> platform_data_of(const QVariant& argument) {
+    if (!argument.canConvert<QDBusArgument>()) {
+        QVariantMap data = argument.toMap();
+        if (static_cast<std::size_t>(data.size()) > MAX_PLATFORM_ENTRIES) return std::nullopt;
+        return data;
     }
-    return argument.toMap();
+    const QDBusArgument entries = argument.value<QDBusArgument>();
+    QVariantMap data;
+    std::size_t count = 0;
+    entries.beginMap();
+    while (!entries.atEnd()) {
+        if (++count > MAX_PLATFORM_ENTRIES) return std::nullopt;
+        QString key;
+        QDBusVariant value;
+        entries.beginMapEntry();
+        entries >> key >> value;
+        entries.endMapEntry();
+        data.insert(key, value.variant());
+    }
+    entries.endMap();
+    return data;
+}
+
+// Whether the links of an Open call, taken together, are what a launcher sends for one link:
+// counted and measured before anything is copied (a character takes at least one byte).
+bool links_within_bounds(const QStringList& uris) {
+    if (static_cast<std::size_t>(uris.size()) > MAX_OPEN_LINKS) return false;
+    std::size_t characters = 0;
+    for (const QString& uri : uris) {
+        characters += static_cast<std::size_t>(uri.size());
+        if (characters > MAX_LINK_BYTES) return false;
+    }
+    return uris.isEmpty() || static_cast<std::size_t>(uris.first().toUtf8().size()) <= MAX_LINK_BYTES;
 }
 
 // The token under `key`, or empty when there is none or it is not one a launcher makes.
@@ -132,28 +163,38 @@ class SingleInstance::Service final : public QDBusVirtualObject {
                                  text(member));
             return true;
         }
+        const auto refuse_platform_data = [&] {
+            game_logger()->debug("session bus: refused platform data of more than {} entries",
+                                 MAX_PLATFORM_ENTRIES);
+            connection.send(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("the platform data holds more than any launcher sends")));
+            return true;
+        };
         if (member == QLatin1String("Activate") && signature == QLatin1String("a{sv}")) {
             game_logger()->debug("session bus: Activate");
-            if (handlers_.activate) handlers_.activate(activation_of(platform_data_of(args[0])));
+            const std::optional<QVariantMap> data = platform_data_of(args[0]);
+            if (!data) return refuse_platform_data();
+            if (handlers_.activate) handlers_.activate(activation_of(*data));
             connection.send(message.createReply());
             return true;
         }
         if (member == QLatin1String("Open") && signature == QLatin1String("asa{sv}")) {
             const QStringList uris = args[0].toStringList();
-            const Activation activation = activation_of(platform_data_of(args[1]));
             game_logger()->debug("session bus: Open with {} link(s)", uris.size());
-            // The game reads only one link, as it reads only its first argument.
-            // Measured before it is copied: a character takes at least one byte.
-            if (!uris.isEmpty() &&
-                (static_cast<std::size_t>(uris.first().size()) > MAX_LINK_BYTES ||
-                 static_cast<std::size_t>(uris.first().toUtf8().size()) > MAX_LINK_BYTES)) {
-                game_logger()->debug("session bus: refused a link of {} characters",
-                                     uris.first().size());
+            // The game reads only one link, as it reads only its first argument: the call as a
+            // whole is held to that.
+            if (!links_within_bounds(uris)) {
+                game_logger()->debug("session bus: refused {} link(s) of {} characters or more",
+                                     uris.size(), uris.first().size());
                 connection.send(message.createErrorReply(
                     QDBusError::InvalidArgs,
-                    QStringLiteral("the link is longer than any link to a puzzle can be")));
+                    QStringLiteral("the links are longer than any link to a puzzle can be")));
                 return true;
             }
+            const std::optional<QVariantMap> data = platform_data_of(args[1]);
+            if (!data) return refuse_platform_data();
+            const Activation activation = activation_of(*data);
             if (uris.isEmpty()) {
                 if (handlers_.activate) handlers_.activate(activation);
             } else if (handlers_.open) {

@@ -28,6 +28,11 @@ inline constexpr std::size_t MAX_ACTIVATION_BYTES = 512;
 // characters (five digits, a 64-bit target, sixteen operators and a 32-bit time), and its link
 // adds the web address; anything near this bound is no link to a puzzle.
 inline constexpr std::size_t MAX_LINK_BYTES = 2048;
+// The game opens one link, as it reads one argument; an Open call may carry a few (the first is
+// opened), which together stay within MAX_LINK_BYTES.
+inline constexpr std::size_t MAX_OPEN_LINKS = 8;
+// The most entries of a launcher's platform data that are looked at: launchers send two or three.
+inline constexpr std::size_t MAX_PLATFORM_ENTRIES = 32;
 
 // Whether `token` may be an activation token or a startup id: 1 to MAX_ACTIVATION_BYTES of
 // printable ASCII, as launchers make them.

@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -44,12 +45,57 @@ DesktopSettings::DesktopSettings(QDBusConnection bus) : bus_(std::move(bus)) {
 
 void DesktopSettings::listen() {
     if (!bus_.isConnected()) return;
-    if (!bus_.connect(QString::fromLatin1(SERVICE), QString::fromLatin1(PATH),
-                      QString::fromLatin1(INTERFACE), QStringLiteral("SettingChanged"), this,
-                      SLOT(setting_changed(QString, QString, QDBusVariant)))) {
-        game_logger()->debug("desktop settings: changes cannot be followed ({})",
+    // The name's owner changes when the bus starts the portal (for the first question, perhaps
+    // only now) and when another one takes over. The watch comes before the question for the
+    // owner, so no change falls between them.
+    auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(SERVICE), bus_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                const bool again = !owner.isEmpty() && owner_known_ && owner != owner_;
+                owner_changed(owner);
+                if (!again) return;
+                // A new portal may see the desktop otherwise than the one before it.
+                ask(scheme_read_, APPEARANCE, COLOR_SCHEME);
+                ask(animations_read_, INTERFACE_SETTINGS, ENABLE_ANIMATIONS);
+            });
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    question << QString::fromLatin1(SERVICE);
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(question), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* self) {
+        self->deleteLater();
+        // A change of owner seen before this answer is older than it.
+        const QDBusMessage reply = self->reply();
+        owner_changed(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                          ? reply.arguments().constFirst().toString()
+                          : QString());
+    });
+    follow();
+}
+
+void DesktopSettings::follow() {
+    if (following_) return;
+    // The signal from any sender, as the sender's name is not known yet: setting_changed takes
+    // the owner's alone. While the bus is starting the portal, Qt's bus may refuse to connect
+    // it; the portal's arrival tries again.
+    following_ = bus_.connect(QString(), QString::fromLatin1(PATH), QString::fromLatin1(INTERFACE),
+                              QStringLiteral("SettingChanged"), this,
+                              SLOT(setting_changed(QString, QString, QDBusVariant, QDBusMessage)));
+    if (!following_) {
+        game_logger()->debug("desktop settings: changes cannot be followed yet ({})",
                              bus_.lastError().message().toStdString());
     }
+}
+
+void DesktopSettings::owner_changed(const QString& owner) {
+    if (owner_known_ && owner == owner_) return;
+    owner_ = owner;
+    owner_known_ = true;
+    if (!owner.isEmpty()) follow();
+    game_logger()->debug("desktop settings: the portal is {}",
+                         owner.isEmpty() ? std::string("not running") : owner.toStdString());
 }
 
 void DesktopSettings::ask(Read& read, const char* name_space, const char* key) {
@@ -57,6 +103,8 @@ void DesktopSettings::ask(Read& read, const char* name_space, const char* key) {
         QDBusMessage::createMethodCall(QString::fromLatin1(SERVICE), QString::fromLatin1(PATH),
                                        QString::fromLatin1(INTERFACE), QStringLiteral("Read"));
     message << QString::fromLatin1(name_space) << QString::fromLatin1(key);
+    read.taken = false;
+    (&read == &scheme_read_ ? scheme_changed_ : animations_changed_) = false;
     // A portal that is installed but not yet running is started by the bus; its answer then
     // comes late, and is taken like a change.
     read.call = bus_.asyncCall(message);
@@ -101,7 +149,12 @@ void DesktopSettings::take(Read& read) {
 }
 
 void DesktopSettings::setting_changed(const QString& name_space, const QString& key,
-                                      const QDBusVariant& value) {
+                                      const QDBusVariant& value, const QDBusMessage& message) {
+    if (message.service() != owner_ || owner_.isEmpty()) {
+        game_logger()->debug("desktop settings: ignored a change from {}, not the portal",
+                             message.service().toStdString());
+        return;
+    }
     const std::string ns = name_space.toStdString();
     const std::string k = key.toStdString();
     if (ns == APPEARANCE && k == COLOR_SCHEME) scheme_changed_ = true;

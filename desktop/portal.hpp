@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QObject>
@@ -21,8 +22,10 @@ std::optional<bool> animations_from_environment();
 // The desktop's colour scheme and animation preference, as its settings portal
 // (org.freedesktop.portal.Settings, which GNOME, KDE and others serve) publishes them. Both are
 // asked for at once without waiting, so the answers arrive while the program goes on starting;
-// afterwards the portal's SettingChanged keeps them current. Without a portal on the bus the bus
-// answers at once with an error, and the style stays light with all animations.
+// afterwards the portal's SettingChanged keeps them current, from whichever process owns the
+// portal's name: one the bus starts for the first question, or one that takes over later, which
+// is asked again. Without a portal on the bus the bus answers at once with an error, and the
+// style stays light with all animations.
 class DesktopSettings final : public QObject {
     Q_OBJECT
 
@@ -42,8 +45,10 @@ class DesktopSettings final : public QObject {
     }
 
   public Q_SLOTS:
-    // The portal's SettingChanged signal (Qt's bus connects only public slots).
-    void setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
+    // The portal's SettingChanged signal (Qt's bus connects only public slots); taken from the
+    // name's owner only.
+    void setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value,
+                         const QDBusMessage& message);
 
   private:
     struct Read {
@@ -54,6 +59,8 @@ class DesktopSettings final : public QObject {
     void take(Read& read);
     bool apply(std::string_view name_space, std::string_view key, const QVariant& value);
     void changed();
+    void owner_changed(const QString& owner);
+    void follow();
 
     QDBusConnection bus_;
     Read scheme_read_;
@@ -64,6 +71,11 @@ class DesktopSettings final : public QObject {
     bool scheme_changed_ = false;
     bool animations_changed_ = false;
     std::function<void(const DesktopStyle&)> listener_;
+    // The unique name of the process that owns the portal's name; empty while none does (or
+    // before the bus has said).
+    QString owner_;
+    bool owner_known_ = false;
+    bool following_ = false;  // SettingChanged is connected
 };
 
 }  // namespace tallyrow

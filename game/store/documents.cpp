@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -257,19 +258,20 @@ bool read_f64(const json& j, double& out) {
 // A history time. Only a float's range can be written back as itself: a value that would round
 // to infinity (or is not finite) reads as no time, as null does; one just above the largest
 // float rounds down to it, as it would in a correctly rounded conversion.
+std::optional<float> time_from(double wide) {
+    // Halfway between the largest float and 2^128: from here on, rounding reaches infinity.
+    constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
+    if (!(std::fabs(wide) < ROUNDS_TO_INFINITY)) return std::nullopt;
+    if (std::fabs(wide) > static_cast<double>(FLT_MAX)) return wide > 0 ? FLT_MAX : -FLT_MAX;
+    return static_cast<float>(wide);
+}
+
 bool read_time(const json& j, std::optional<float>& out) {
     out.reset();
     if (j.is_null()) return true;
     double wide = 0;
     if (!read_f64(j, wide)) return false;
-    // Halfway between the largest float and 2^128: from here on, rounding reaches infinity.
-    constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
-    if (!(std::fabs(wide) < ROUNDS_TO_INFINITY)) return true;
-    if (std::fabs(wide) > static_cast<double>(FLT_MAX)) {
-        out = wide > 0 ? FLT_MAX : -FLT_MAX;
-    } else {
-        out = static_cast<float>(wide);
-    }
+    out = time_from(wide);
     return true;
 }
 
@@ -584,6 +586,271 @@ bool read_day(const json& j, DailyDay& out, bool& known) {
     return true;
 }
 
+// Reads an entry in exactly the form write_history gives it: keys in their order, no spaces, no
+// escapes, numbers as the writer spells them. That is nearly every entry there is, and reading it
+// straight into an Entry is many times faster than building a JSON tree first, which matters for
+// a history file of many thousands of entries. Whatever this reader turns down goes to the
+// general one, so the two only have to agree on what this one accepts.
+class CompactEntry {
+  public:
+    CompactEntry(std::string_view text, std::size_t at)
+        : begin_(text.data()), p_(text.data() + at), end_(text.data() + text.size()) {}
+
+    // Where the entry ends, or none when it is not in the compact form.
+    std::optional<std::size_t> read(Entry& out) {
+        Puzzle& puzzle = out.puzzle;
+        const bool read =
+            literal(R"({"puzzle":{"digits":)") && digits(puzzle.digits) &&
+            literal(R"(,"solution":)") && tokens(puzzle.solution) && literal(R"(,"target":)") &&
+            signed_integer(puzzle.target) && literal(R"(,"ops":)") && ops(puzzle.ops) &&
+            literal(R"(},"solved":)") && (literal("null") || tokens(out.solved.emplace())) &&
+            literal(R"(,"streak":)") && unsigned_integer(out.streak) &&
+            literal(R"(,"started":)") && number(out.started) && literal(R"(,"time":)") &&
+            time(out.time) && literal(R"(,"daily":)") &&
+            (literal("null") || unsigned_integer(out.daily.emplace())) && literal("}");
+        if (!read) return std::nullopt;
+        return static_cast<std::size_t>(p_ - begin_);
+    }
+
+  private:
+    bool literal(std::string_view text) {
+        if (static_cast<std::size_t>(end_ - p_) < text.size() ||
+            std::memcmp(p_, text.data(), text.size()) != 0) {
+            return false;
+        }
+        p_ += text.size();
+        return true;
+    }
+    bool digit_here() const { return p_ < end_ && *p_ >= '0' && *p_ <= '9'; }
+
+    // A JSON integer without sign; a leading zero stands alone, so "07" fails at the 7.
+    template <class Unsigned>
+    bool unsigned_integer(Unsigned& out) {
+        if (!digit_here()) return false;
+        const char* first = p_;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (digit_here()) ++p_;
+        }
+        const auto [last, ec] = std::from_chars(first, p_, out);
+        return ec == std::errc{} && last == p_;
+    }
+    bool signed_integer(int64_t& out) {
+        const char* first = p_;
+        // "-0" is an integer that only the general reader turns into 0.
+        if (literal("-") && (!digit_here() || *p_ == '0')) return false;
+        uint64_t magnitude = 0;
+        if (!unsigned_integer(magnitude)) return false;
+        const auto [last, ec] = std::from_chars(first, p_, out);
+        return ec == std::errc{} && last == p_;
+    }
+    // A JSON number with a fraction or an exponent, as the writer spells every float. The
+    // library reads those with a correctly rounded conversion, and so does from_chars.
+    bool number(double& out) {
+        const char* first = p_;
+        literal("-");
+        uint64_t whole = 0;
+        // A long run of digits overflows here and goes to the general reader.
+        if (!unsigned_integer(whole)) return false;
+        bool fraction = false;
+        bool exponent = false;
+        if (literal(".")) {
+            if (!digit_here()) return false;
+            while (digit_here()) ++p_;
+            fraction = true;
+        }
+        if (literal("e") || literal("E")) {
+            if (!literal("+")) literal("-");
+            if (!digit_here()) return false;
+            while (digit_here()) ++p_;
+            exponent = true;
+        }
+        if (!fraction && !exponent) return false;
+        const auto [last, ec] = std::from_chars(first, p_, out);
+        return ec == std::errc{} && last == p_ && std::isfinite(out);
+    }
+    bool time(std::optional<float>& out) {
+        if (literal("null")) return true;
+        double wide = 0;
+        if (!number(wide)) return false;
+        out = time_from(wide);
+        return true;
+    }
+    bool op(Op& out) {
+        for (Op candidate : OPERATOR_ORDER) {
+            const std::string_view name = op_name(candidate);
+            if (static_cast<std::size_t>(end_ - p_) > name.size() + 1 && p_[0] == '"' &&
+                std::memcmp(p_ + 1, name.data(), name.size()) == 0 && p_[name.size() + 1] == '"') {
+                p_ += name.size() + 2;
+                out = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool token(Token& out) {
+        if (literal(R"({"Digit":)")) {
+            uint8_t d = 0;
+            if (!unsigned_integer(d)) return false;
+            out = Token::digit(d);
+        } else if (literal(R"({"Op":)")) {
+            Op o{};
+            if (!op(o)) return false;
+            out = Token::op(o);
+        } else {
+            return false;
+        }
+        return literal("}");
+    }
+    template <class T, class Item>
+    bool list(std::vector<T>& out, Item&& item) {
+        out.clear();
+        if (!literal("[")) return false;
+        if (literal("]")) return true;
+        do {
+            T value{};
+            if (!item(value)) return false;
+            out.push_back(value);
+        } while (literal(","));
+        return literal("]");
+    }
+    bool tokens(Row& out) {
+        return list(out, [&](Token& t) { return token(t); });
+    }
+    bool digits(std::vector<uint8_t>& out) {
+        return list(out, [&](uint8_t& d) { return unsigned_integer(d); });
+    }
+    bool ops(std::vector<Op>& out) {
+        return list(out, [&](Op& o) { return op(o); });
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+};
+
+bool json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skip_space(std::string_view text, std::size_t at) {
+    while (at < text.size() && json_space(text[at])) ++at;
+    return at;
+}
+
+bool delimits(char c) {
+    return json_space(c) || c == ',' || c == ']' || c == '}' || c == '[' || c == '{' || c == '"';
+}
+
+// Where the JSON value that starts at `at` ends, going by its brackets and strings alone (the
+// value is read properly later), or npos when it runs off the end of the text, is empty, or the
+// scan has used up `budget`, the bytes it may still look at.
+std::size_t value_end(std::string_view text, std::size_t at, std::size_t& budget) {
+    const std::size_t limit = at + std::min(budget, text.size() - at);
+    std::size_t end = std::string_view::npos;
+    std::size_t i = at;
+    const char first = text[at];
+    if (first == '{' || first == '[' || first == '"') {
+        std::size_t depth = 0;
+        bool in_string = false;
+        for (; i < limit; ++i) {
+            const char c = text[i];
+            if (in_string) {
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    in_string = false;
+                    if (depth == 0) {
+                        end = i + 1;
+                        break;
+                    }
+                }
+            } else if (c == '"') {
+                in_string = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                end = i + 1;
+                break;
+            }
+        }
+    } else {
+        while (i < limit && !delimits(text[i])) ++i;
+        if (i > at && (i < limit || limit == text.size())) end = i;
+    }
+    budget -= std::min(budget, i - at + 1);
+    return end;
+}
+
+// Hands every entry of a history document that reads to `keep` (with whether there was damage
+// before it); true when the text was a well-formed history whose
+// every entry read. A damaged text is read as far as it goes: an entry that does not read is
+// skipped, and where the array itself is broken (cut off, overwritten in part) the reading picks
+// up again at the next entry in the form the game writes.
+template <class Keep>
+bool read_entries(std::string_view text, Keep&& keep) {
+    constexpr std::string_view ENTRY_START = R"({"puzzle":)";
+    constexpr std::size_t npos = std::string_view::npos;
+    bool whole = true;
+    // Scans that run far and find nothing end the reading once they have looked at every byte a
+    // few times over, so no text keeps the start waiting.
+    std::size_t budget = 3 * text.size() + 4096;
+    const auto pick_up = [&](std::size_t from) {
+        whole = false;
+        const std::size_t found = text.find(ENTRY_START, std::min(from, text.size()));
+        return found == npos ? text.size() : found;
+    };
+
+    std::size_t at = skip_space(text, 0);
+    if (at < text.size() && text[at] == '[') {
+        at = skip_space(text, at + 1);
+        if (at < text.size() && text[at] == ']') return skip_space(text, at + 1) == text.size();
+    } else {
+        at = pick_up(at);
+    }
+    while (at < text.size()) {
+        Entry entry;
+        std::size_t end = npos;
+        if (const auto compact = CompactEntry(text, at).read(entry)) {
+            end = *compact;
+            keep(std::move(entry), !whole);
+        } else {
+            end = value_end(text, at, budget);
+            if (end == npos) {
+                if (budget == 0) return false;
+                at = pick_up(at + 1);
+                continue;
+            }
+            entry = Entry{};
+            const auto doc = parse_json(text.substr(at, end - at), DuplicateKeys::Poison);
+            if (doc && read_entry(*doc, entry)) {
+                keep(std::move(entry), !whole);
+            } else {
+                whole = false;
+                // An entry that lost a closing bracket runs on over the entries after it, until
+                // some later bracket happens to close it: those are read on their own.
+                const std::size_t next = text.substr(0, end).find(ENTRY_START, at + 1);
+                if (next != npos) {
+                    at = next;
+                    continue;
+                }
+            }
+        }
+        at = skip_space(text, end);
+        if (at < text.size() && text[at] == ',') {
+            at = skip_space(text, at + 1);
+        } else if (at < text.size() && text[at] == ']') {
+            // What follows the end of the array is not part of it, not even entries that read:
+            // they would be the rest of an older file that a shorter one was written over.
+            return whole && skip_space(text, at + 1) == text.size();
+        } else {
+            at = pick_up(at);
+        }
+    }
+    return false;
+}
+
 template <class T, class Read>
 std::optional<T> read_document(std::string_view text, Read&& read) {
     auto doc = parse_json(text, DuplicateKeys::Poison);
@@ -678,49 +945,60 @@ std::optional<SavedGame> read_game(std::string_view text) {
     return read_document<SavedGame>(text, read_saved_game);
 }
 
-std::optional<std::vector<Entry>> read_history(std::string_view text) {
-    // Entries are read one by one and only the last HISTORY_LIMIT kept, so a long file costs no
-    // more memory than the history the game keeps. Every entry must still read: one that does
-    // not rejects the document, wherever it stands.
-    try {
-        std::deque<Entry> kept;
-        // For each class of matching puzzles (target and sorted digits), the longest time among
-        // the entries dropped: the kept ones start from it, as if the whole history were there
-        // when their times are made to never improve on an earlier solve.
-        std::map<std::pair<int64_t, std::vector<uint8_t>>, float> dropped;
-        const bool read = parse_json_array(text, DuplicateKeys::Poison, [&](json&& item) {
-            Entry entry;
-            if (!read_entry(item, entry)) return false;
-            kept.push_back(std::move(entry));
-            if (kept.size() > HISTORY_LIMIT) {
-                const Entry& oldest = kept.front();
-                if (oldest.time) {
-                    std::vector<uint8_t> digits = oldest.puzzle.digits;
-                    std::sort(digits.begin(), digits.end());
-                    auto [slot, first] = dropped.try_emplace(
-                        {oldest.puzzle.target, std::move(digits)}, *oldest.time);
-                    if (!first) slot->second = std::max(slot->second, *oldest.time);
-                }
-                kept.pop_front();
-            }
-            return true;
-        });
-        if (!read) return std::nullopt;
-        std::vector<Entry> history(std::make_move_iterator(kept.begin()),
-                                   std::make_move_iterator(kept.end()));
-        if (!dropped.empty()) {
-            for (Entry& entry : history) {
-                if (!entry.time) continue;
-                std::vector<uint8_t> digits = entry.puzzle.digits;
-                std::sort(digits.begin(), digits.end());
-                auto found = dropped.find({entry.puzzle.target, digits});
-                if (found != dropped.end()) entry.time = std::max(*entry.time, found->second);
+HistoryRead salvage_history(std::string_view text) {
+    HistoryRead out;
+    // Only the last HISTORY_LIMIT entries that read are kept, so a long file costs no more
+    // memory than the history the game keeps.
+    std::deque<Entry> kept;
+    // For each class of matching puzzles (target and sorted digits), the longest time among
+    // the entries dropped: the kept ones start from it, as if the whole history were there
+    // when their times are made to never improve on an earlier solve.
+    std::map<std::pair<int64_t, std::vector<uint8_t>>, float> dropped;
+    std::pair<int64_t, std::vector<uint8_t>> key;
+    const auto keep = [&](Entry&& entry, bool resumed) {
+        // Past damage the reading may have come upon the rest of an older copy of the file,
+        // whose entries are already here.
+        if (resumed && std::find(kept.begin(), kept.end(), entry) != kept.end()) return;
+        kept.push_back(std::move(entry));
+        if (kept.size() <= HISTORY_LIMIT) return;
+        const Entry& oldest = kept.front();
+        if (oldest.time) {
+            key.first = oldest.puzzle.target;
+            key.second.assign(oldest.puzzle.digits.begin(), oldest.puzzle.digits.end());
+            std::sort(key.second.begin(), key.second.end());
+            auto found = dropped.find(key);
+            if (found == dropped.end()) {
+                dropped.emplace(key, *oldest.time);
+            } else {
+                found->second = std::max(found->second, *oldest.time);
             }
         }
-        return history;
+        kept.pop_front();
+    };
+    try {
+        out.damaged = !read_entries(text, keep);
     } catch (const std::exception&) {
-        return std::nullopt;
+        // Out of memory on the way: what was read so far stands, the rest is lost.
+        out.damaged = true;
     }
+    out.entries.assign(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    if (!dropped.empty()) {
+        for (Entry& entry : out.entries) {
+            if (!entry.time) continue;
+            key.first = entry.puzzle.target;
+            key.second.assign(entry.puzzle.digits.begin(), entry.puzzle.digits.end());
+            std::sort(key.second.begin(), key.second.end());
+            auto found = dropped.find(key);
+            if (found != dropped.end()) entry.time = std::max(*entry.time, found->second);
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<Entry>> read_history(std::string_view text) {
+    HistoryRead read = salvage_history(text);
+    if (read.damaged) return std::nullopt;
+    return std::move(read.entries);
 }
 
 std::string_view read_theme(std::string_view text) {

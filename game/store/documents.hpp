@@ -74,9 +74,19 @@ std::optional<DailyRecord> read_history_days(std::string_view text);
 
 // Empty when the text is not an acceptable document; callers treat that as no document.
 std::optional<SavedGame> read_game(std::string_view text);
-// The history keeps only the last HISTORY_LIMIT entries of a longer document; their times take
-// the longest time of the dropped entries of matching puzzles into account, so a later
-// repair_times gives them the times a repair of the whole document would.
+// What a history document gave.
+struct HistoryRead {
+    // The entries that read, in their order. Only the last HISTORY_LIMIT of a longer document are
+    // kept; their times take the longest time of the dropped entries of matching puzzles into
+    // account, so a later repair_times gives them the times a repair of the whole document would.
+    std::vector<Entry> entries;
+    // Some of the text did not read: it was cut off or garbled, or an entry had the wrong shape.
+    // The entries are then those that did, whole; none when nothing did.
+    bool damaged = false;
+};
+// Reads a history document as far as it goes.
+HistoryRead salvage_history(std::string_view text);
+// The entries of a history document that reads whole; none when any of it is damaged.
 std::optional<std::vector<Entry>> read_history(std::string_view text);
 // "dark" or "white" when the text is exactly that, "autumn" for anything else.
 std::string_view read_theme(std::string_view text);

@@ -120,10 +120,13 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
     }
 
     // A readable history document is the history; the one inside an older game document only
-    // counts without it.
+    // counts without it. A damaged one gives the entries that still read, and the file as it was
+    // is kept aside before the first save replaces it.
+    bool history_damaged = false;
     if (auto text = host.load(HISTORY_KEY)) {
-        if (auto history = read_history(*text)) {
-            state.history = std::move(*history);
+        HistoryRead read = salvage_history(*text);
+        if (!read.damaged || !read.entries.empty()) {
+            state.history = std::move(read.entries);
             repair_times(state.history);
             // The first start with a daily record reads every daily the history ever kept, also
             // those of entries beyond the ones the game holds.
@@ -132,8 +135,10 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
                     state.daily_record = merge_daily_record(state.daily_record, *days);
                 }
             }
-        } else {
+        }
+        if (read.damaged) {
             host.keep_rejected(HISTORY_KEY);
+            history_damaged = true;
         }
     }
     state.file_history_days();
@@ -150,7 +155,7 @@ Restored restore_game(Host& host, const Clock& clock, uint64_t seed) {
         save_history(host, state);
     }
     if (!shared) state.open_overlay(Overlay::Menu);
-    return Restored{std::move(state), std::move(theme), chosen.has_value()};
+    return Restored{std::move(state), std::move(theme), chosen.has_value(), history_damaged};
 }
 
 }  // namespace tallyrow

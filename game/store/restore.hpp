@@ -22,13 +22,16 @@ struct Restored {
     std::string theme;
     // The theme document names a theme; otherwise the desktop's preference may choose one.
     bool theme_chosen = false;
+    // The history document was there but part of it could not be read.
+    bool history_damaged = false;
 };
 
 // Rebuilds the game from the host's stored documents: the saved game (when its puzzle's own
 // solution solves it), the history document, the theme; then opens the host's launch link, or
 // else moves on to today's daily puzzle when the day has changed, saving both documents when
 // either changed the puzzle. The menu is open unless a link was opened. Never fails: anything
-// missing or unreadable falls back to a fresh game, silently.
+// missing or unreadable falls back to a fresh game; a damaged history keeps
+// the entries that read, and says so in history_damaged.
 Restored restore_game(Host& host, const Clock& clock);
 // The same with a given generator seed instead of one taken from the clock.
 Restored restore_game(Host& host, const Clock& clock, uint64_t seed);

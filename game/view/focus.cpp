@@ -67,6 +67,15 @@ std::vector<Node> GameView::build_nodes() const {
         notice.group = list.empty() ? 0 : list.back().group + 1;
         list.push_back(std::move(notice));
     }
+    if (auto lost = history_notice()) {
+        Node notice;
+        notice.role = NodeRole::Notice;
+        notice.rect = save_notice_box(layout, measure_, *lost, save_problem() ? 1 : 0);
+        notice.name = std::move(*lost);
+        notice.id = "history-damaged";
+        notice.group = list.empty() ? 0 : list.back().group + 1;
+        list.push_back(std::move(notice));
+    }
     return list;
 }
 

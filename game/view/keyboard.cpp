@@ -57,6 +57,7 @@ KeyResult GameView::key(const KeyPress& press, double now) {
     }
     // Mid-gesture the pointer owns the board.
     if (!layout_ || pointer_down_ || state_.drag) return KeyResult::Ignored;
+    dismiss_history_notice();
     follow_puzzle();
     const bool was_shown = std::exchange(focus_shown_, true);
     nodes();

@@ -55,19 +55,19 @@ std::string save_problem_text(const SaveProblem& problem) {
     return fill(tr("Your progress can't be saved: {1}"), {reason_text(problem)});
 }
 
-Rect save_notice_box(const Layout& layout, const TextMeasure&, std::string_view) {
+Rect save_notice_box(const Layout& layout, const TextMeasure&, std::string_view, int above) {
     const float T = layout.text_unit;
     const float margin = 0.5f * T;
     const float height = LINES * LINE_RATIO * 0.9f * T + margin;
     const float left = layout.side_left + margin;
-    return Rect{left, layout.bottom - height - margin,
+    return Rect{left, layout.bottom - height - margin - static_cast<float>(above) * (height + margin),
                 layout.width - layout.side_right - margin - left, height};
 }
 
 void draw_save_notice(std::vector<Element>& out, const Layout& layout, const Theme& theme,
-                      const TextMeasure& measure, std::string_view text) {
+                      const TextMeasure& measure, std::string_view text, int above) {
     const float T = layout.text_unit;
-    const Rect box = save_notice_box(layout, measure, text);
+    const Rect box = save_notice_box(layout, measure, text, above);
     out.emplace_back(BoxElement{box, theme.ink, 0.4f * T, 0, {}});
     TextElement line;
     line.box = Rect{box.x + 0.5f * T, box.y, box.w - T, box.h};

@@ -31,6 +31,7 @@ GameView GameView::restore(std::unique_ptr<Host> host, const Clock& wall,
                   measure);
     view.set_theme_choice(restored.theme_chosen ? theme_choice_of(restored.theme)
                                                 : ThemeChoice::Desktop);
+    if (restored.history_damaged) view.show_history_notice();
     return view;
 }
 
@@ -146,7 +147,11 @@ Frame GameView::draw(float width, float height, double now) {
     } else {
         notice_until_.reset();
     }
-    if (auto problem = save_problem()) draw_save_notice(out, layout, theme_, measure_, *problem);
+    const std::optional<std::string> problem = save_problem();
+    if (problem) draw_save_notice(out, layout, theme_, measure_, *problem);
+    if (auto lost = history_notice()) {
+        draw_save_notice(out, layout, theme_, measure_, *lost, problem ? 1 : 0);
+    }
     out.emplace_back(PopClip{});
 
     frame.wants_animation_frame = animate;
@@ -175,6 +180,7 @@ float GameView::max_scroll(const Layout& layout) const {
 
 void GameView::press(Point p, double now) {
     last_press_ = now;
+    dismiss_history_notice();
     focus_shown_ = false;  // the pointer is back: the keyboard's focus steps aside
     if (!layout_) return;  // nothing has been drawn, so nothing can be hit
     if (shortcuts_open_) {
@@ -398,6 +404,20 @@ bool GameView::refresh_stored() {
 
 bool GameView::save_before_close() {
     return host_->save_unsaved();
+}
+
+std::optional<std::string> GameView::history_notice() const {
+    if (!history_notice_) return std::nullopt;
+    // TRANSLATORS: A notice at the foot of the window after a start that found the file of the
+    // history damaged (cut off by a sync tool, for example); the entries that could be read are
+    // there, the file as it was is kept aside.
+    return std::string(tr("Part of the history could not be read"));
+}
+
+// The player has been told, and acts: the notice makes way.
+void GameView::dismiss_history_notice() {
+    if (!std::exchange(history_notice_, false)) return;
+    mark_stale();
 }
 
 std::optional<std::string> GameView::save_problem() const {

@@ -121,6 +121,14 @@ class GameView {
     // At the window's close: saves what could not be saved before; false when that still fails
     // (the save notice then says why).
     bool save_before_close();
+    // "Part of the history could not be read" after a start that found the history document
+    // damaged, until the player's first press or key.
+    std::optional<std::string> history_notice() const;
+    // The start found the history document damaged: the notice shows from the next draw.
+    void show_history_notice() {
+        history_notice_ = true;
+        mark_stale();
+    }
     // Where a block was drawn in the latest frame (absent before its first frame).
     std::optional<Point> drawn_position(uint64_t slot_id) const { return motion_.drawn(slot_id); }
 
@@ -190,6 +198,7 @@ class GameView {
     void resolve_focus() const;
     std::optional<std::size_t> default_focus() const;
     void mark_stale() { nodes_stale_ = true; }
+    void dismiss_history_notice();
     bool step_focus(int direction);
     bool arrow_focus(Key key);
     void scroll_to_focus();
@@ -222,6 +231,7 @@ class GameView {
     float press_scroll_ = 0;
 
     std::optional<double> notice_until_;
+    bool history_notice_ = false;
     std::optional<std::string> clipboard_;
 
     // The nodes are built when asked for after something changed; the focus follows its node.

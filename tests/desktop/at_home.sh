@@ -4,6 +4,9 @@
 #              (gsettings on a keyfile backend): the first frame is already dark; a change of the
 #              colour scheme while the game runs turns it light and dark again; turning the
 #              desktop's animations off reaches the game
+#   late       the portal not running when the game starts: the bus starts it for the game's first
+#              question, and its changes are followed; a portal that takes over the name later
+#              is asked again and followed as well
 #   themefile  the same desktop, with a theme file that names "white": white at start and after
 #              a change of the desktop's scheme
 #   noportal   a bus without a portal: the light palette, with the answer (an error) in before
@@ -155,6 +158,27 @@ case "$case_name" in
     set_desktop enable-animations false "false" org.gnome.desktop.interface
     wait_for 20 'log_has_after "desktop settings: fewer animations" "$mark"' ||
       fail "the game did not hear of fewer animations"
+    stop_game
+    ;;
+  late)
+    # Set while no portal runs: only the game's question starts it.
+    gsettings set org.gnome.desktop.interface color-scheme prefer-dark
+    [ -z "$(owner_pid org.freedesktop.portal.Desktop)" ] || fail "a portal runs before the game"
+    start_game
+    expect_colour "$DARK" "a dark desktop whose portal the game's question started"
+    set_desktop color-scheme default "uint32 0"
+    expect_colour "$AUTUMN" "no preference, from the portal the game started"
+    set_desktop color-scheme prefer-dark "uint32 1"
+    expect_colour "$DARK" "prefers dark again"
+    # The portal ends; the desktop changes while none runs; the next one is asked again.
+    portal=$(owner_pid org.freedesktop.portal.Desktop)
+    kill "$portal"
+    wait_for 20 '[ -z "$(owner_pid org.freedesktop.portal.Desktop)" ]' || fail "the portal did not end"
+    gsettings set org.gnome.desktop.interface color-scheme default
+    start_portal 0
+    expect_colour "$AUTUMN" "the scheme of the portal that took over"
+    set_desktop color-scheme prefer-dark "uint32 1"
+    expect_colour "$DARK" "a change from the portal that took over"
     stop_game
     ;;
   themefile)

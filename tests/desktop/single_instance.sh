@@ -241,6 +241,22 @@ case "$case_name" in
       "['$(printf '4271=35~60' | base64 | tr '+/' '-_' | tr -d '=')']" \
       "{'activation-token': <'launcher-token'>}" >/dev/null || fail "Open through gdbus failed"
     grep -q '"challenge":60' "$document" || fail "Open through gdbus did not open its link"
+    # The call as a whole is bounded: many links, each short enough, are refused together; two
+    # short ones open the first.
+    many=$(python3 -c "print('[' + ','.join([repr('x' * 1000)] * 50) + ']')")
+    refused=$(gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Open "$many" "{}" 2>&1) && fail "50 links were taken"
+    [[ "$refused" == *"org.freedesktop.DBus.Error.InvalidArgs"* ]] ||
+      fail "50 links were not refused as InvalidArgs: $refused"
+    crowded=$(python3 -c "print('{' + ','.join(\"'k%d': <'v'>\" % i for i in range(100)) + '}')")
+    gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Activate "$crowded" >/dev/null 2>&1 &&
+      fail "platform data of 100 entries was taken"
+    gdbus call --session --dest "$app_id" --object-path "$object_path" \
+      --method org.freedesktop.Application.Open \
+      "['$(printf '4271=35~70' | base64 | tr '+/' '-_' | tr -d '=')', 'second']" "{}" >/dev/null ||
+      fail "Open with two links failed"
+    grep -q '"challenge":70' "$document" || fail "Open with two links did not open the first"
     wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;

@@ -36,7 +36,10 @@ Puzzle puzzle_427() {
 
 // A history of `n` solved entries, written as the game writes it.
 std::string history_of(std::size_t n) {
-    std::vector<Entry> history(n, Entry{puzzle_427(), puzzle_427().solution, 1, 1.7e9, 20.0f, {}});
+    std::vector<Entry> history;
+    for (std::size_t i = 0; i < n; ++i) {
+        history.push_back(Entry{puzzle_427(), puzzle_427().solution, 1, 1.7e9 + i, 20.0f, {}});
+    }
     return write_history(history);
 }
 
@@ -75,7 +78,7 @@ TEST(Restore, RejectedDocumentsAreHandedBackAndAcceptedOnesAreNot) {
     EXPECT_TRUE(empty.rejected.empty());
 }
 
-// One bad entry in a long history, and a game document followed by a NUL byte and more: the
+// One bad entry in a long history (the others are kept), and a game document followed by a NUL byte and more: the
 // start-up save keeps both as they were, with one warning each.
 TEST(Restore, TheStartUpSaveKeepsRejectedFilesBesideTheNewOnes) {
     TempDir tmp;
@@ -91,7 +94,7 @@ TEST(Restore, TheStartUpSaveKeepsRejectedFilesBesideTheNewOnes) {
     LogCapture log;
     DesktopHost host(FileStore::open(tmp.path()), std::nullopt);
     const Restored restored = restore_game(host, clock, 1);
-    EXPECT_TRUE(restored.state.history.empty());
+    EXPECT_EQ(restored.state.history.size(), 999u);  // all but the bad entry
     EXPECT_EQ(restored.state.stats.solved, 0u);  // the game after the NUL byte was not accepted
 
     EXPECT_EQ(read_file(tmp.path() / "history.rejected"), bad_history);
