@@ -90,19 +90,18 @@ void choose_language(const std::string& dir) {
 
 std::string usage_text() {
     std::string text(
-        // TRANSLATORS: The answer to "tallyrow --help" in a terminal. Keep the lines within about
-        // 80 columns and the continuation of the LINK line under its description; keep "tallyrow",
+        // TRANSLATORS: The answer to "tallyrow --help" in a terminal. Keep every line within 80
+        // columns and the continuation of the LINK line under its description; keep "tallyrow",
         // "[LINK]"/"LINK", "#", $XDG_DATA_HOME, the paths, SPDLOG_LEVEL, "warn",
         // TALLYROW_LOG_STYLE=always|never and "+ - x /" as they are.
         tr("Usage: tallyrow [LINK]\n"
-           "An arithmetic puzzle game: drag + - x / between the digits until the row equals the "
-           "target.\n\n"
-           "LINK  a share link (anything, then '#' and a share code) or a bare share code: opens "
-           "that\n"
-           "      puzzle, with its time to beat\n\n"
+           "An arithmetic puzzle game: drag + - x / between the digits until the row equals\n"
+           "the target.\n\n"
+           "LINK  a share link (anything, then '#' and a share code) or a bare share code:\n"
+           "      opens that puzzle, with its time to beat\n\n"
            "The game keeps its files in $XDG_DATA_HOME/tallyrow (~/.local/share/tallyrow).\n"
-           "SPDLOG_LEVEL sets the log filter (default warn); TALLYROW_LOG_STYLE=always|never "
-           "colours."));
+           "SPDLOG_LEVEL sets the log filter (default warn);\n"
+           "TALLYROW_LOG_STYLE=always|never colours."));
     // The catalogue's texts end without a line end; the terminal wants one.
     return text + "\n";
 }

@@ -79,7 +79,8 @@ std::vector<LegendEntry> legend_entries() {
     };
     add(LegendMark::SolvedOnDay, tr("Solved on the day"));
     add(LegendMark::SolvedLater, tr("Solved on a later day"));
-    add(LegendMark::Skipped, tr("Skipped"));
+    // One day, where the history's tab of the same English names skipped puzzles.
+    add(LegendMark::Skipped, tr_context("a day in the calendar", "Skipped"));
     add(LegendMark::NotPlayed, tr("Not played"));
     add(LegendMark::Band, tr("Daily streak"));
     return out;
@@ -145,7 +146,7 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
                             : std::string(tr("solved on a later day"));
             break;
         case DayState::Skipped:
-            what = tr("skipped");
+            what = tr_context("a day in the calendar", "skipped");
             break;
         case DayState::NotPlayed:
             what = day.later ? tr("not yet") : tr("not played");
