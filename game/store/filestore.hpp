@@ -38,6 +38,9 @@ struct SaveProblem {
 // database otherwise. None when no home directory can be found.
 std::optional<std::filesystem::path> default_data_dir();
 
+// The system's words for an errno in English, whatever the player's language: for log lines.
+std::string error_text(int err);
+
 // The file that holds `key`: the data directory joined with the key's last "/"-separated part.
 std::filesystem::path key_file(const std::filesystem::path& data_dir, std::string_view key);
 

@@ -404,12 +404,16 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
         // A past day's puzzle keeps saying which day it was, under the arrow.
         if (const std::optional<std::string> day = past_daily_text(state)) {
             const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON), LabelRun::of_text(*day)};
-            draw_label(out, solved_date_box(lay), date, secondary, scene.measure);
+            const Rect box = solved_date_box(lay);
+            draw_label(out, box, date, label_style_to_fit(date, secondary, scene.measure, box.w),
+                       scene.measure);
         }
         return;
     }
     const std::vector<LabelRun> runs = information_runs(scene);
-    draw_label(out, info, runs, secondary, scene.measure);
+    // The last hour's notice beside a time to beat is a long line in most languages.
+    draw_label(out, info, runs, label_style_to_fit(runs, secondary, scene.measure, info.w),
+               scene.measure);
 
     if (!state.show_total || state.row.empty()) return;
     const Row tokens = state.row_tokens();
