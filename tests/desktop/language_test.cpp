@@ -100,7 +100,7 @@ TEST_F(LanguageTest, FollowsGettextsVariablesWithOrWithoutTheLocale) {
         {{{"LANGUAGE", "en_US:en:fr"}, {"LANG", "en_US.UTF-8"}}, "Settings"},
         {{{"LANGUAGE", "en_GB:de"}, {"LANG", "de_DE.UTF-8"}}, "Settings"},
         {{{"LANGUAGE", "C:de"}, {"LANG", "de_DE.UTF-8"}}, "Settings"},
-        {{{"LANGUAGE", "fr:en:de"}, {"LANG", "de_DE.UTF-8"}}, "Paramètres"},
+        {{{"LANGUAGE", "fr:en:de"}, {"LANG", "de_DE.UTF-8"}}, "Réglages"},
         // Names not shaped like a locale are passed over, the rest of the list still counts.
         {{{"LANGUAGE", "../x:de"}, {"LANG", "en_US.UTF-8"}}, "Einstellungen"},
         {{{"LANGUAGE", "/tmp/x"}, {"LANG", "de_DE.UTF-8"}}, "Einstellungen"},
@@ -196,7 +196,9 @@ TEST_F(LanguageTest, HelpLinesKeepWithin80Columns) {
         SetUp();
         choose({{"LANG", lang.c_str()}});
         const std::string text = usage_text();
-        if (lang != "C") EXPECT_FALSE(text.starts_with("Usage:")) << lang;
+        if (lang != "C") {
+            EXPECT_FALSE(text.starts_with("Usage:")) << lang;
+        }
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             const auto columns = std::ranges::count_if(
