@@ -92,11 +92,18 @@ std::optional<std::string> screened_language_list(std::string_view list) {
 
 namespace {
 
+// Every variable the C library takes a locale from: an absolute path in any of them would load
+// that category's locale files from there.
+constexpr const char* LOCALE_VARIABLES[] = {
+    "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
+    "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",
+    "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"};
+
 // Holds every locale variable to the locale's shape before the C library or gettext reads it:
 // a value that is not one (a path, a list where one name belongs) counts as unset, and LANGUAGE
 // keeps only its locale-shaped names, up to English.
 void screen_locale_variables() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* name : LOCALE_VARIABLES) {
         const char* value = std::getenv(name);
         if (value == nullptr || *value == '\0') continue;
         const std::string_view locale = value;

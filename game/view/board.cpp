@@ -414,7 +414,8 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
     if (scene.ends_in_minutes && label_width(runs, secondary, scene.measure) > info.w) {
         // The last hour's notice takes a line of its own under the rest where the two do not fit
         // side by side (a longer language, a time to beat, a narrow window).
-        const auto notice = std::ranges::find_if(runs, [](const LabelRun& r) { return r.icon < 0; });
+        const auto notice =
+            std::ranges::find_if(runs, [](const LabelRun& r) { return r.icon < 0; });
         const LabelRun alone[] = {*notice};
         runs.erase(notice);
         const Rect below = solved_date_box(lay);

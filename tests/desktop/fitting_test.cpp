@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -186,8 +186,8 @@ struct Screen {
     bool link_copied = false;  // the last share control pressed: "Link copied" shows
     bool last_hour = false;    // 23:01 UTC: "Today's puzzle ends in 59 min"
     bool time_to_beat = false;
-    bool past_day = false;     // the daily puzzle of a day in the year before
-    bool save_fails = false;   // the notice that saving fails, with its longest reason
+    bool past_day = false;    // the daily puzzle of a day in the year before
+    bool save_fails = false;  // the notice that saving fails, with its longest reason
 };
 constexpr Screen SCREENS[] = {
     {"board", "board"},
@@ -205,18 +205,26 @@ constexpr Screen SCREENS[] = {
     {"solved, link copied", "solved", false, false, false, false, true},
     {"history, link copied", "history", false, false, false, false, true},
     {.name = "board, last hour", .sample = "board", .last_hour = true},
-    {.name = "board, last hour, time to beat", .sample = "board", .last_hour = true,
+    {.name = "board, last hour, time to beat",
+     .sample = "board",
+     .last_hour = true,
      .time_to_beat = true},
     {.name = "result card", .sample = "card"},
     {.name = "result card, time to beat", .sample = "card", .time_to_beat = true},
     {.name = "board, past day", .sample = "board", .past_day = true},
-    {.name = "board, past day, time to beat", .sample = "board", .time_to_beat = true,
+    {.name = "board, past day, time to beat",
+     .sample = "board",
+     .time_to_beat = true,
      .past_day = true},
     {.name = "solved, past day", .sample = "solved", .past_day = true},
-    {.name = "solved, past day, time to beat", .sample = "solved", .time_to_beat = true,
+    {.name = "solved, past day, time to beat",
+     .sample = "solved",
+     .time_to_beat = true,
      .past_day = true},
     {.name = "board, save fails", .sample = "board", .save_fails = true},
-    {.name = "board, save fails, time to beat", .sample = "board", .time_to_beat = true,
+    {.name = "board, save fails, time to beat",
+     .sample = "board",
+     .time_to_beat = true,
      .save_fails = true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 

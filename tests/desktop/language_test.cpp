@@ -230,6 +230,26 @@ TEST_F(LanguageTest, PlayerMessagesAreTranslatedAndLogWordsStayEnglish) {
     EXPECT_EQ(error_text(EROFS), "Read-only file system");
 }
 
+// A locale variable with a path in it is gone before the C library reads it: LC_CTYPE=/x would
+// load the character tables from there.
+TEST_F(LanguageTest, LocaleVariablesWithPathsAreDropped) {
+    for (const char* name : {"LC_CTYPE", "LC_TIME", "LC_NUMERIC", "LC_ALL", "LANG"}) {
+        TearDown();
+        SetUp();
+        setenv(name, "/tmp/nowhere", 1);
+        choose({{"LANGUAGE", "de"}, {"LC_MESSAGES", "de_DE.UTF-8"}});
+        EXPECT_EQ(std::getenv(name), nullptr) << name;
+        EXPECT_EQ(tr("Settings"), "Einstellungen") << name;
+        unsetenv(name);
+    }
+    TearDown();
+    SetUp();
+    setenv("LC_TIME", "de_DE.UTF-8", 1);
+    choose({});
+    EXPECT_STREQ(std::getenv("LC_TIME"), "de_DE.UTF-8");
+    unsetenv("LC_TIME");
+}
+
 TEST(LanguageList, KeepsLocaleShapedNamesUpToEnglish) {
     struct Case {
         const char* list;
