@@ -33,6 +33,7 @@
 #include "game/state/clock.hpp"
 #include "game/state/control.hpp"
 #include "game/store/host.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/nodes.hpp"
 #include "game/view/text.hpp"
 #include "game/view/theme.hpp"
@@ -240,6 +241,8 @@ std::vector<Drawn> every_screen(std::vector<std::string>& found) {
     std::vector<Drawn> drawn;
     for (const auto& size : SIZES) {
         for (const Screen& screen : SCREENS) {
+            const std::string where =
+                std::to_string(size.w) + "x" + std::to_string(size.h) + " " + screen.name;
             // Noon, or a minute into the daily puzzle's last hour.
             auto clock = std::make_unique<ManualClock>(SAMPLE_TIME +
                                                        (screen.last_hour ? 11 * 3600 + 60 : 0));
@@ -257,6 +260,12 @@ std::vector<Drawn> every_screen(std::vector<std::string>& found) {
                     state->record_solve(*clock);
                 }
             }
+            // Each state is what its name says, or the check would pass over its texts.
+            if (screen.past_day && !past_daily_text(*state))
+                found.push_back(where + ": no past day");
+            if (screen.last_hour && !state->daily_ends_in_minutes(*clock)) {
+                found.push_back(where + ": not the daily puzzle's last hour");
+            }
             if (screen.time_to_beat) state->challenge = 3599;
             if (screen.dialog) state->open_overlay(Overlay::ClearDialog);
             if (screen.no_history) state->history.clear();
@@ -271,8 +280,6 @@ std::vector<Drawn> every_screen(std::vector<std::string>& found) {
             GamePort game(std::move(host), std::move(*state), theme_by_name("autumn"),
                           std::move(clock));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
-            const std::string where =
-                std::to_string(size.w) + "x" + std::to_string(size.h) + " " + screen.name;
             if (screen.shortcuts) {
                 game.draw(w, h, 1000);  // keys reach a view that has been laid out
                 KeyPress ask = KeyPress::typed(U'?');
