@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "desktop/fonts.hpp"
 #include "desktop/game_port.hpp"
 #include "desktop/language.hpp"
+#include "desktop/samples.hpp"
 #include "game/state/clock.hpp"
 #include "game/store/filestore.hpp"
 #include "game/store/host.hpp"
@@ -33,6 +35,7 @@
 #include "game/view/dates.hpp"
 #include "game/view/panels/stats_layout.hpp"
 #include "game/view/text.hpp"
+#include "game/view/theme.hpp"
 
 extern "C" int _nl_msg_cat_cntr;  // gettext's cache generation: bumped after LANGUAGE changes
 
@@ -208,7 +211,9 @@ TEST_F(LanguageTest, HelpLinesKeepWithin80Columns) {
     }
 }
 
-// The calendar's weeks start where the language starts them: on Sunday in Brazil.
+// The calendar's weeks start where the language starts them: on Sunday in Brazil. The panel as
+// drawn: its first column is headed by that day, and the 1st of December 2026, a Tuesday, stands
+// under Tuesday's heading.
 TEST_F(LanguageTest, WeeksStartOnTheLanguagesFirstDay) {
     const std::pair<const char*, unsigned> cases[] = {
         {"pt_BR.UTF-8", 6}, {"pt_PT.UTF-8", 6}, {"de_DE.UTF-8", 0}, {"C.UTF-8", 0}};
@@ -217,6 +222,32 @@ TEST_F(LanguageTest, WeeksStartOnTheLanguagesFirstDay) {
         SetUp();
         choose({{"LANG", lang}});
         EXPECT_EQ(first_weekday(), first) << lang;
+        auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        std::optional<GameState> state = sample_state("stats", *clock);
+        ASSERT_TRUE(state);
+        GamePort game(std::make_unique<MemoryHost>(), std::move(*state), theme_by_name("autumn"),
+                      std::move(clock));
+        const Frame frame = game.draw(1920, 1080, 1000);
+        const TextElement* leftmost = nullptr;
+        const TextElement* tuesday = nullptr;
+        for (const Element& e : frame.elements) {
+            const auto* t = std::get_if<TextElement>(&e);
+            if (!t) continue;
+            for (unsigned d = 0; d < 7; ++d) {
+                if (t->text != weekday_short(d)) continue;
+                if (!leftmost || t->box.x < leftmost->box.x) leftmost = t;
+                if (d == 1) tuesday = t;
+            }
+        }
+        ASSERT_TRUE(leftmost && tuesday) << lang;
+        EXPECT_EQ(leftmost->text, weekday_short(first)) << lang;
+        const float column = tuesday->box.x + tuesday->box.w / 2;
+        EXPECT_TRUE(std::ranges::any_of(frame.elements, [&](const Element& e) {
+            const auto* t = std::get_if<TextElement>(&e);
+            return t && t->text == "1" && t->box.y > tuesday->box.y &&
+                   t->box.y < tuesday->box.y + 3 * tuesday->box.h &&
+                   std::abs(t->box.x + t->box.w / 2 - column) < 1;
+        })) << lang;
     }
 }
 
