@@ -1,5 +1,6 @@
 #include "desktop/app.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "desktop/notify.hpp"
 #include "desktop/portal.hpp"
 #include "desktop/startup.hpp"
+#include "game/store/filestore.hpp"
 #include "game/store/lock.hpp"
 #include "game/view/text.hpp"
 
@@ -71,18 +73,17 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext&, const QString
 void refuse_second_game(Claim claim, std::string reason, const std::filesystem::path& dir) {
     const bool hung = claim == Claim::NoAnswer;
     if (reason.empty()) reason = "it runs outside this desktop session";
-    // The log stays in English, as every log line does; the player's notification is translated.
+    // The log stays in English, as every log line does, for whoever reads it to help; the
+    // player's own message is translated, on the desktop and (the only one where the desktop
+    // has no notification service) on standard error after the log line.
     game_logger()->error("{}: another game uses {}, and {}; not starting a second game",
                          hung ? "Tallyrow is not responding" : "Tallyrow is already running",
                          dir.string(), reason);
     game_logger()->flush();
-    const std::string summary(hung ? tr("Tallyrow is not responding")
-                                   : tr("Tallyrow is already running"));
-    const std::string body(hung ? tr("The running game did not answer. Try again in a moment, or "
-                                     "close it first.")
-                                : tr("Another Tallyrow game uses the same files. Close it before "
-                                     "starting a new one."));
-    notify_desktop(summary, body);
+    const SecondGameMessage message = second_game_message(hung);
+    std::fprintf(stderr, "%s\n%s\n", message.summary.c_str(), message.body.c_str());
+    std::fflush(stderr);
+    notify_desktop(message.summary, message.body);
     // The launcher's busy cursor would otherwise wait for a window that never comes.
     complete_own_startup();
 }
@@ -97,6 +98,17 @@ void watch_data_dir(QFileSystemWatcher& watcher, const std::filesystem::path& di
 }
 
 }  // namespace
+
+SecondGameMessage second_game_message(bool hung) {
+    if (hung) {
+        return {std::string(tr("Tallyrow is not responding")),
+                std::string(tr("The running game did not answer. Try again in a moment, or "
+                               "close it first."))};
+    }
+    return {std::string(tr("Tallyrow is already running")),
+            std::string(tr("Another Tallyrow game uses the same files. Close it before "
+                           "starting a new one."))};
+}
 
 const char* application_id() {
     return TALLYROW_APP_ID;
@@ -204,7 +216,7 @@ int run_application(int& argc, char** argv, const Launch& launch, const ViewFact
             game_logger()->warn("couldn't lock {}: {}", launch.data_dir->string(),
                                 lock->state() == DataLock::State::Busy
                                     ? std::string("another game holds it")
-                                    : std::system_category().message(lock->error()));
+                                    : error_text(lock->error()));
         }
         // Only another game holding the lock keeps this one from starting. Any other reason
         // (an unreadable lock file, no free inodes, a file where the folder should be) lets it

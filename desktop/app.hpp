@@ -22,6 +22,14 @@ inline constexpr const char* WINDOW_TITLE = "Tallyrow";
 inline constexpr QSize WINDOW_SIZE{430, 860};
 inline constexpr QSize WINDOW_MINIMUM{320, 480};
 
+// What a launch that refuses to start a second game tells the player, in the player's language:
+// whether the running game does not answer (`hung`) or runs elsewhere on the same files.
+struct SecondGameMessage {
+    std::string summary;
+    std::string body;
+};
+SecondGameMessage second_game_message(bool hung);
+
 struct WindowSettings {
     QSize size = WINDOW_SIZE;
     QPoint position{0, 0};

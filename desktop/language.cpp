@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -65,7 +66,64 @@ bool is_locale_name(std::string_view value) {
     return rest.empty();
 }
 
+std::optional<std::string> screened_language_list(std::string_view list) {
+    std::string kept;
+    bool any = false;
+    while (true) {
+        const std::size_t colon = list.find(':');
+        const std::string_view name = list.substr(0, colon);
+        const bool plain = name == "C" || name == "POSIX" || name.starts_with("C.");
+        if (plain || is_locale_name(name)) {
+            if (any) kept += ':';
+            kept += name;
+            any = true;
+            // English is the texts themselves: a language after it is never reached.
+            if (plain || name == "en" || name.starts_with("en_") || name.starts_with("en.") ||
+                name.starts_with("en@")) {
+                break;
+            }
+        }
+        if (colon == std::string_view::npos) break;
+        list.remove_prefix(colon + 1);
+    }
+    if (!any) return std::nullopt;
+    return kept;
+}
+
+namespace {
+
+// Every variable the C library takes a locale from: an absolute path in any of them would load
+// that category's locale files from there.
+constexpr const char* LOCALE_VARIABLES[] = {
+    "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
+    "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",
+    "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"};
+
+// Holds every locale variable to the locale's shape before the C library or gettext reads it:
+// a value that is not one (a path, a list where one name belongs) counts as unset, and LANGUAGE
+// keeps only its locale-shaped names, up to English.
+void screen_locale_variables() {
+    for (const char* name : LOCALE_VARIABLES) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view locale = value;
+        const bool plain = locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+        if (!plain && !is_locale_name(locale)) ::unsetenv(name);
+    }
+    const char* language = std::getenv("LANGUAGE");
+    if (language == nullptr || *language == '\0') return;
+    const std::optional<std::string> kept = screened_language_list(language);
+    if (kept) {
+        ::setenv("LANGUAGE", kept->c_str(), 1);
+    } else {
+        ::unsetenv("LANGUAGE");
+    }
+}
+
+}  // namespace
+
 void choose_language(const std::string& dir) {
+    screen_locale_variables();
     if (std::setlocale(LC_ALL, "") == nullptr) {
         // The desktop's locale was never generated (a minimal system has only C.UTF-8). Hand the
         // language to gettext through LANGUAGE, which it reads for messages in every locale but
@@ -90,19 +148,18 @@ void choose_language(const std::string& dir) {
 
 std::string usage_text() {
     std::string text(
-        // TRANSLATORS: The answer to "tallyrow --help" in a terminal. Keep the lines within about
-        // 80 columns and the continuation of the LINK line under its description; keep "tallyrow",
+        // TRANSLATORS: The answer to "tallyrow --help" in a terminal. Keep every line within 80
+        // columns and the continuation of the LINK line under its description; keep "tallyrow",
         // "[LINK]"/"LINK", "#", $XDG_DATA_HOME, the paths, SPDLOG_LEVEL, "warn",
         // TALLYROW_LOG_STYLE=always|never and "+ - x /" as they are.
         tr("Usage: tallyrow [LINK]\n"
-           "An arithmetic puzzle game: drag + - x / between the digits until the row equals the "
-           "target.\n\n"
-           "LINK  a share link (anything, then '#' and a share code) or a bare share code: opens "
-           "that\n"
-           "      puzzle, with its time to beat\n\n"
+           "An arithmetic puzzle game: drag + - x / between the digits until the row equals\n"
+           "the target.\n\n"
+           "LINK  a share link (anything, then '#' and a share code) or a bare share code:\n"
+           "      opens that puzzle, with its time to beat\n\n"
            "The game keeps its files in $XDG_DATA_HOME/tallyrow (~/.local/share/tallyrow).\n"
-           "SPDLOG_LEVEL sets the log filter (default warn); TALLYROW_LOG_STYLE=always|never "
-           "colours."));
+           "SPDLOG_LEVEL sets the log filter (default warn);\n"
+           "TALLYROW_LOG_STYLE=always|never colours."));
     // The catalogue's texts end without a line end; the terminal wants one.
     return text + "\n";
 }

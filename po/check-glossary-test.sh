@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-glossary-test.sh: scripts/check-glossary on a small catalogue against the real English
 # terms: it passes a catalogue that keeps to its glossary, fails one that says a term another
-# way, lets an except line allow one text, and fails a glossary that lacks a term.
+# way, lets an except line allow one text, fails a glossary that lacks a term, and fails a
+# catalogue that says retry with the word it has for redo.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir=$(mktemp -d)
@@ -9,7 +10,8 @@ trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/glossary"
 cp "$root/po/glossary/en.tsv" "$dir/glossary/"
 # Every term but "tray" and "target" has a word no text here uses.
-awk -F'\t' '!/^#/ && NF && $1 != "ignore" {print $1 "\tx\txx"}' "$root/po/glossary/en.tsv" |
+awk -F'\t' '!/^#/ && NF && $1 != "ignore" && $1 != "distinct" {print $1 "\tx-" NR "\txx"}' \
+  "$root/po/glossary/en.tsv" |
   grep -v -e '^tray' -e '^target' >"$dir/glossary/xx.tsv"
 printf 'tray\tbac\t\\bbacs?\\b\ntarget\tcible\tcible\n' >>"$dir/glossary/xx.tsv"
 cat >"$dir/xx.po" <<'PO'
@@ -43,4 +45,25 @@ sed -i '/^tray/d' "$dir/glossary/xx.tsv"
 cp "$dir/xx.po.orig" "$dir/xx.po"
 ! run "Mettre ici du bac" && grep -q "no word for 'tray'" "$dir/err" ||
   fail "a glossary without a word for tray passed"
+# Retry and redo: apart, they pass; a retry said with the word for redo fails, as do two terms
+# given one word.
+sed -i -e '/^retry\t/d' -e '/^redo\t/d' -e '/^tray\t/d' "$dir/glossary/xx.tsv"
+printf 'except\ttarget\t[page] Hit the target\n' >>"$dir/glossary/xx.tsv"
+printf 'tray\tbac\t\\bbacs?\\b\nretry\trejouer\trejou\nredo\trétablir\trétabli\n' >>"$dir/glossary/xx.tsv"
+cat >>"$dir/xx.po.orig" <<'PO'
+
+msgid "Retry"
+msgstr "{retry}"
+
+msgid "Redo: {1}"
+msgstr "Rétablir : {1}"
+PO
+retry() { cp "$dir/xx.po.orig" "$dir/xx.po" && sed -i "s/{retry}/$1/" "$dir/xx.po" && run "Mettre ici du bac"; }
+retry "Rejouer" || fail "distinct words for retry and redo failed: $(cat "$dir/err")"
+! retry "Rétablir" || fail "retry said as redo passed"
+grep -q "'Retry' says 'retry' with the word for 'redo'" "$dir/err" ||
+  fail "the retry said as redo was not named: $(cat "$dir/err")"
+sed -i 's/^redo\trétablir\t/redo\trejouer\t/' "$dir/glossary/xx.tsv"
+! retry "Rejouer" && grep -q "have the same word" "$dir/err" ||
+  fail "one word for retry and redo passed"
 echo "check-glossary-test: passed"

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 #include <cstdio>
@@ -161,7 +162,7 @@ std::shared_ptr<spdlog::logger> store_logger() {
 }
 
 void warn_save_failed(std::string_view key, int err) {
-    store_logger()->warn("couldn't save {}: {}", key, std::system_category().message(err));
+    store_logger()->warn("couldn't save {}: {}", key, error_text(err));
 }
 
 std::map<std::string, std::string, std::less<>> read_legacy(const fs::path& dir) {
@@ -202,6 +203,13 @@ bool names_no_file(std::string_view key) {
 }
 
 }  // namespace
+
+std::string error_text(int err) {
+    // Not strerror: the C library translates it into the player's language, and log lines are
+    // English.
+    if (const char* description = ::strerrordesc_np(err)) return description;
+    return "error " + std::to_string(err);
+}
 
 std::optional<fs::path> default_data_dir() {
     fs::path base;

@@ -65,6 +65,9 @@ std::optional<std::filesystem::path> default_state_dir();
 // cannot be kept, a new one each run (solves are still never counted twice).
 std::string machine_name(const std::optional<std::filesystem::path>& state_dir);
 
+// The system's words for an errno in English, whatever the player's language: for log lines.
+std::string error_text(int err);
+
 // The file that holds `key`: the data directory joined with the key's last "/"-separated part.
 std::filesystem::path key_file(const std::filesystem::path& data_dir, std::string_view key);
 

@@ -403,12 +403,26 @@ void draw_lines(std::vector<Element>& out, const BoardScene& scene) {
         if (scene.past_day) {
             const LabelRun date[] = {LabelRun::of_icon(DAILY_ICON),
                                      LabelRun::of_text(*scene.past_day)};
-            draw_label(out, solved_date_box(lay), date, secondary, scene.measure);
+            const Rect box = solved_date_box(lay);
+            draw_label(out, box, date, label_style_to_fit(date, secondary, scene.measure, box.w),
+                       scene.measure);
         }
         return;
     }
-    const std::vector<LabelRun> runs = information_runs(scene);
-    draw_label(out, info, runs, secondary, scene.measure);
+    std::vector<LabelRun> runs = information_runs(scene);
+    if (scene.ends_in_minutes && label_width(runs, secondary, scene.measure) > info.w) {
+        // The last hour's notice takes a line of its own under the rest where the two do not fit
+        // side by side (a longer language, a time to beat, a narrow window).
+        const auto notice =
+            std::ranges::find_if(runs, [](const LabelRun& r) { return r.icon < 0; });
+        const LabelRun alone[] = {*notice};
+        runs.erase(notice);
+        const Rect below = solved_date_box(lay);
+        draw_label(out, below, alone, label_style_to_fit(alone, secondary, scene.measure, below.w),
+                   scene.measure);
+    }
+    draw_label(out, info, runs, label_style_to_fit(runs, secondary, scene.measure, info.w),
+               scene.measure);
 
     if (!state.show_total || state.row.empty()) return;
     const Row tokens = state.row_tokens();

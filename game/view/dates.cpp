@@ -70,6 +70,16 @@ std::string weekday_name(unsigned weekday) {
     }
 }
 
+unsigned first_weekday() {
+    // TRANSLATORS: the weekday a calendar's week starts on where the language is read, as a
+    // number: 0 for Monday, 6 for Sunday (Brazil and the United States start on Sunday).
+    const std::string_view first = tr_context("first day of the week", "0");
+    if (first.size() == 1 && first[0] >= '0' && first[0] <= '6') {
+        return static_cast<unsigned>(first[0] - '0');
+    }
+    return 0;
+}
+
 std::string weekday_short(unsigned weekday) {
     switch (weekday % 7) {
         case 0:

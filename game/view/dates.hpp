@@ -15,6 +15,9 @@ std::string month_name(unsigned month, bool in_date);
 // "Monday" … "Sunday" and "Mon" … "Sun", from 0 for Monday.
 std::string weekday_name(unsigned weekday);
 std::string weekday_short(unsigned weekday);
+// The weekday a calendar's week starts on where the player's language is read (0 for Monday, 6
+// for Sunday): its catalogue says, and English weeks start on Monday.
+unsigned first_weekday();
 // "3 December", or "3 December 2025" with the year: the day of a past daily puzzle.
 std::string day_text(uint64_t day, bool with_year);
 // The day's number in a date: some languages write the first of the month as an ordinal.

@@ -54,6 +54,16 @@ void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> r
     if (grouped) out.emplace_back(PopOpacity{});
 }
 
+LabelStyle label_style_to_fit(std::span<const LabelRun> runs, LabelStyle style,
+                              const TextMeasure& measure, float width) {
+    const float wide = label_width(runs, style, measure);
+    if (wide <= width || !(wide > 0) || !(width > 0)) return style;
+    const float size = style.size;
+    style.size = size * width / wide;
+    for (int i = 0; i < 8 && label_width(runs, style, measure) > width; ++i) style.size *= 0.98f;
+    return style;
+}
+
 float size_to_fit(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,
                   float width) {
     const float wide = measure.width(text, size, weight);

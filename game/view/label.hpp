@@ -37,6 +37,11 @@ float label_width(std::span<const LabelRun> runs, const LabelStyle& style,
 void draw_label(std::vector<Element>& out, Rect box, std::span<const LabelRun> runs,
                 const LabelStyle& style, const TextMeasure& measure);
 
+// The style at a size, at most its own, at which the runs fit `width` side by side: a line of a
+// badge and texts that another language makes longer than its box.
+LabelStyle label_style_to_fit(std::span<const LabelRun> runs, LabelStyle style,
+                              const TextMeasure& measure, float width);
+
 // The size, at most `size`, at which `text` fits `width` on one line: `size` itself when it fits.
 // Texts in another language can be longer than the English the boxes were made for.
 float size_to_fit(const TextMeasure& measure, std::string_view text, float size, uint16_t weight,

@@ -1,10 +1,13 @@
 #include "game/view/shapes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 
+#include "game/view/nodes.hpp"
+#include "game/view/text.hpp"
 #include "game/view/theme.hpp"
 
 namespace tallyrow {
@@ -47,8 +50,12 @@ void daily_badge(std::vector<Element>& out, const Square& sq, float thickness, C
            {{0.309099f, 0.0858059f}, {0.278881f, 0.236481f}, {0.155466f, 0.0894001f}});
     TextElement text;
     text.box = Rect{sq.x, sq.y + 0.03f * sq.s, sq.s, sq.s};
-    text.text = "24h";
-    text.size = 0.3f * sq.s;
+    // TRANSLATORS: the mark drawn inside the daily puzzle's badge: 24 hours, as short as the
+    // language writes it (24 h, 24 ч); a narrow no-break space may stand between number and unit.
+    text.text = tr_context("the daily badge", "24h");
+    // A mark longer than the English three characters is drawn smaller to stay inside the ring.
+    const auto characters = static_cast<float>(character_count(text.text));
+    text.size = 0.3f * sq.s * std::min(1.0f, 3.5f / std::max(characters, 1.0f));
     text.line_height = 0.3f * sq.s;
     text.weight = 700;
     text.color = color;

@@ -11,7 +11,9 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +30,10 @@
 #include "desktop/game_port.hpp"
 #include "desktop/language.hpp"
 #include "desktop/samples.hpp"
+#include "game/state/clock.hpp"
 #include "game/state/control.hpp"
 #include "game/store/host.hpp"
+#include "game/view/dates.hpp"
 #include "game/view/nodes.hpp"
 #include "game/view/text.hpp"
 #include "game/view/theme.hpp"
@@ -170,7 +174,9 @@ std::vector<std::string> misfits(const Frame& frame, float width, float height) 
 // The screens as a player meets them; the history panel once more with its clear dialog open,
 // the board of a long-time player, whose counts are long numbers, the statistics of a player with
 // no history yet (a sentence in place of the chart), and the shortcuts overlay as Ctrl+? opens it
-// over the board.
+// over the board. Then the states that add a text to a screen: the daily puzzle's last hour, the
+// result card, a past day's puzzle (with its date, in another year), a save that fails; each with
+// and without a time to beat beside it.
 struct Screen {
     const char* name;
     const char* sample;
@@ -179,6 +185,10 @@ struct Screen {
     bool shortcuts = false;
     bool no_history = false;
     bool link_copied = false;  // the last share control pressed: "Link copied" shows
+    bool last_hour = false;    // 23:01 UTC: "Today's puzzle ends in 59 min"
+    bool time_to_beat = false;
+    bool past_day = false;    // the daily puzzle of a day in the year before
+    bool save_fails = false;  // the notice that saving fails, with its longest reason
 };
 constexpr Screen SCREENS[] = {
     {"board", "board"},
@@ -194,7 +204,29 @@ constexpr Screen SCREENS[] = {
     {"statistics, no history", "stats", false, false, false, true},
     {"shortcuts", "board", false, false, true},
     {"solved, link copied", "solved", false, false, false, false, true},
-    {"history, link copied", "history", false, false, false, false, true}};
+    {"history, link copied", "history", false, false, false, false, true},
+    {.name = "board, last hour", .sample = "board", .last_hour = true},
+    {.name = "board, last hour, time to beat",
+     .sample = "board",
+     .last_hour = true,
+     .time_to_beat = true},
+    {.name = "result card", .sample = "card"},
+    {.name = "result card, time to beat", .sample = "card", .time_to_beat = true},
+    {.name = "board, past day", .sample = "board", .past_day = true},
+    {.name = "board, past day, time to beat",
+     .sample = "board",
+     .time_to_beat = true,
+     .past_day = true},
+    {.name = "solved, past day", .sample = "solved", .past_day = true},
+    {.name = "solved, past day, time to beat",
+     .sample = "solved",
+     .time_to_beat = true,
+     .past_day = true},
+    {.name = "board, save fails", .sample = "board", .save_fails = true},
+    {.name = "board, save fails, time to beat",
+     .sample = "board",
+     .time_to_beat = true,
+     .save_fails = true}};
 constexpr struct { int w, h; } SIZES[] = {{320, 400}, {430, 860}, {1920, 1080}};
 
 struct Drawn {
@@ -209,12 +241,32 @@ std::vector<Drawn> every_screen(std::vector<std::string>& found) {
     std::vector<Drawn> drawn;
     for (const auto& size : SIZES) {
         for (const Screen& screen : SCREENS) {
-            auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+            const std::string where =
+                std::to_string(size.w) + "x" + std::to_string(size.h) + " " + screen.name;
+            // Noon, or a minute into the daily puzzle's last hour.
+            auto clock = std::make_unique<ManualClock>(SAMPLE_TIME +
+                                                       (screen.last_hour ? 11 * 3600 + 60 : 0));
             std::optional<GameState> state = sample_state(screen.sample, *clock);
             if (!state) {
                 found.push_back(std::string("no sample ") + screen.sample);
                 continue;
             }
+            if (screen.past_day) {
+                const bool solved = state->phase == Phase::Solved;
+                state->open_daily(day_number(*clock) - 400, *clock);
+                if (solved) {
+                    state->assign_row(state->puzzle.solution);
+                    state->rebuild_tray();
+                    state->record_solve(*clock);
+                }
+            }
+            // Each state is what its name says, or the check would pass over its texts.
+            if (screen.past_day && !past_daily_text(*state, *clock))
+                found.push_back(where + ": no past day");
+            if (screen.last_hour && !state->daily_ends_in_minutes(*clock)) {
+                found.push_back(where + ": not the daily puzzle's last hour");
+            }
+            if (screen.time_to_beat) state->challenge = 3599;
             if (screen.dialog) state->open_overlay(Overlay::ClearDialog);
             if (screen.no_history) state->history.clear();
             if (screen.long_counts) {
@@ -222,11 +274,12 @@ std::vector<Drawn> every_screen(std::vector<std::string>& found) {
                 state->stats.streak = 98765;
                 state->stats.best_streak = 98765;
             }
-            GamePort game(std::make_unique<MemoryHost>(), std::move(*state),
-                          theme_by_name("autumn"), std::move(clock));
+            auto host = std::make_unique<MemoryHost>();
+            // The longest of the reasons in English, as most languages have it too.
+            if (screen.save_fails) host->problem = SaveProblem{SaveProblem::Kind::Failed, EFBIG};
+            GamePort game(std::move(host), std::move(*state), theme_by_name("autumn"),
+                          std::move(clock));
             const auto w = static_cast<float>(size.w), h = static_cast<float>(size.h);
-            const std::string where =
-                std::to_string(size.w) + "x" + std::to_string(size.h) + " " + screen.name;
             if (screen.shortcuts) {
                 game.draw(w, h, 1000);  // keys reach a view that has been laid out
                 KeyPress ask = KeyPress::typed(U'?');
@@ -266,38 +319,94 @@ std::vector<std::string> misfits_in_every_screen() {
     return found;
 }
 
-// The texts of a frame in drawing order, as the floor compares them: the badge's drawn "24h"
-// mark is part of a picture, not a text to read.
+// The texts of a frame in drawing order, as the floor compares them: the badge's drawn mark
+// ("24h") is part of a picture, not a text to read.
 std::vector<const TextElement*> read_texts(const Frame& frame) {
+    const std::string_view badge = tr_context("the daily badge", "24h");
     std::vector<const TextElement*> texts;
     for (const Element& element : frame.elements) {
         const auto* text = std::get_if<TextElement>(&element);
         if (!text || text->text.empty() || !(text->color.alpha > 0) || !(text->size > 0)) continue;
-        if (text->text == "24h") continue;
+        if (text->text == badge) continue;
         texts.push_back(text);
     }
     return texts;
 }
 
-// The English sizes of every screen, drawn once: the n-th text of a screen in any language is
-// the same text as the n-th in English, since a screen draws the same elements in the same order
-// whatever their words (a catalogue changes words, never which texts a screen has).
-const std::vector<std::vector<float>>& english_sizes() {
-    static const std::vector<std::vector<float>> sizes = [] {
+// What a text looks like apart from its words and its place: which element of a screen draws it.
+struct Look {
+    uint16_t weight;
+    Color color;
+    HAlign h_align;
+    bool wrap;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look look_of(const TextElement& text) {
+    return Look{text.weight, text.color, text.h_align, text.wrap};
+}
+
+// A text of an English screen as the floor remembers it.
+struct EnglishText {
+    Look look;
+    Point centre;
+    float size = 0;
+};
+
+Point centre_of(const TextElement& text) {
+    return Point{text.box.x + text.box.w / 2, text.box.y + text.box.h / 2};
+}
+
+// The English text drawn by the same element as `text`. Where the screen draws as many texts as
+// in English and each looks as its English does, the n-th is the n-th; else (a language whose
+// texts wrap into more pieces, a line that another language leaves out) the English text of the
+// same look nearest to it, so that no text goes unmatched while English has one like it.
+std::vector<std::optional<float>> english_of(const std::vector<const TextElement*>& texts,
+                                             const std::vector<EnglishText>& english) {
+    std::vector<std::optional<float>> out(texts.size());
+    const bool in_order =
+        texts.size() == english.size() &&
+        std::ranges::equal(texts, english, [](const TextElement* t, const EnglishText& e) {
+            return look_of(*t) == e.look;
+        });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (in_order) {
+            out[i] = english[i].size;
+            continue;
+        }
+        const Point c = centre_of(*texts[i]);
+        float nearest = 0;
+        for (const EnglishText& e : english) {
+            if (!(e.look == look_of(*texts[i]))) continue;
+            const float d = std::hypot(e.centre.x - c.x, e.centre.y - c.y);
+            if (!out[i] || d < nearest) {
+                out[i] = e.size;
+                nearest = d;
+            }
+        }
+    }
+    return out;
+}
+
+// The English texts of every screen, drawn once.
+const std::vector<std::vector<EnglishText>>& english_texts() {
+    static const std::vector<std::vector<EnglishText>> all = [] {
         const std::string saved = std::getenv("LANGUAGE") ? std::getenv("LANGUAGE") : "";
         setenv("LANGUAGE", "en", 1);
         ++_nl_msg_cat_cntr;
         std::vector<std::string> ignored;
-        std::vector<std::vector<float>> all;
+        std::vector<std::vector<EnglishText>> screens;
         for (const Drawn& d : every_screen(ignored)) {
-            all.emplace_back();
-            for (const TextElement* text : read_texts(d.frame)) all.back().push_back(text->size);
+            screens.emplace_back();
+            for (const TextElement* text : read_texts(d.frame)) {
+                screens.back().push_back(EnglishText{look_of(*text), centre_of(*text), text->size});
+            }
         }
         setenv("LANGUAGE", saved.c_str(), 1);
         ++_nl_msg_cat_cntr;
-        return all;
+        return screens;
     }();
-    return sizes;
+    return all;
 }
 
 // The smallest a text may be drawn in a window of this size; none for sizes with room to spare.
@@ -320,18 +429,22 @@ struct Smallest {
 std::vector<std::string> shrunk_in_every_screen(std::vector<Smallest>& smallest) {
     std::vector<std::string> found;
     const std::vector<Drawn> drawn = every_screen(found);
-    const std::vector<std::vector<float>>& english = english_sizes();
+    const std::vector<std::vector<EnglishText>>& english = english_texts();
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const Drawn& d = drawn[i];
         const std::vector<const TextElement*> texts = read_texts(d.frame);
-        const bool matched = i < english.size() && english[i].size() == texts.size();
-        // A screen whose texts wrap into a different number of pieces (the shortcuts overlay's
-        // columns) has no text-by-text match: there only the floor in pixels holds.
+        const std::vector<std::optional<float>> sizes =
+            english_of(texts, i < english.size() ? english[i] : std::vector<EnglishText>{});
         const float least = floor_of(d.width, d.height);
         Smallest small{d.where, "", 0, 0};
         for (std::size_t t = 0; t < texts.size(); ++t) {
             const float size = texts[t]->size;
-            const float en = matched ? english[i][t] : 0;
+            if (!sizes[t]) {
+                found.push_back(d.where + ": \"" + texts[t]->text +
+                                "\" has no English text of its look to be measured against");
+            }
+            const bool matched = sizes[t].has_value();
+            const float en = sizes[t].value_or(0);
             if (small.text.empty() || size < small.size)
                 small = {d.where, texts[t]->text, size, en};
             std::ostringstream what;

@@ -5,13 +5,17 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -23,12 +27,15 @@
 #include "desktop/fonts.hpp"
 #include "desktop/game_port.hpp"
 #include "desktop/language.hpp"
+#include "desktop/samples.hpp"
 #include "game/state/clock.hpp"
+#include "game/store/filestore.hpp"
 #include "game/store/host.hpp"
 #include "game/view/header.hpp"
 #include "game/view/dates.hpp"
 #include "game/view/panels/stats_layout.hpp"
 #include "game/view/text.hpp"
+#include "game/view/theme.hpp"
 
 extern "C" int _nl_msg_cat_cntr;  // gettext's cache generation: bumped after LANGUAGE changes
 
@@ -91,6 +98,16 @@ TEST_F(LanguageTest, FollowsGettextsVariablesWithOrWithoutTheLocale) {
         {{{"LANG", "xx_YY.UTF-8"}}, "Settings"},
         {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}}, "Settings"},
         {{}, "Settings"},
+        // English first stops at English, as the share page does, though English has no
+        // catalogue for gettext to find.
+        {{{"LANGUAGE", "en_US:en:fr"}, {"LANG", "en_US.UTF-8"}}, "Settings"},
+        {{{"LANGUAGE", "en_GB:de"}, {"LANG", "de_DE.UTF-8"}}, "Settings"},
+        {{{"LANGUAGE", "C:de"}, {"LANG", "de_DE.UTF-8"}}, "Settings"},
+        {{{"LANGUAGE", "fr:en:de"}, {"LANG", "de_DE.UTF-8"}}, "Réglages"},
+        // Names not shaped like a locale are passed over, the rest of the list still counts.
+        {{{"LANGUAGE", "../x:de"}, {"LANG", "en_US.UTF-8"}}, "Einstellungen"},
+        {{{"LANGUAGE", "/tmp/x"}, {"LANG", "de_DE.UTF-8"}}, "Einstellungen"},
+        {{{"LC_ALL", "../../x"}, {"LANG", "de_DE.UTF-8"}}, "Einstellungen"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -172,6 +189,117 @@ TEST_F(LanguageTest, TheProgramAnswersHelpInTheDesktopsLanguage) {
     }
 }
 
+// A terminal of 80 columns shows the answer to --help unbroken, in every language.
+TEST_F(LanguageTest, HelpLinesKeepWithin80Columns) {
+    std::vector<std::string> langs{"C"};
+    std::ifstream list(std::string(TALLYROW_SOURCE_DIR) + "/po/LINGUAS");
+    for (std::string lang; list >> lang;) langs.push_back(lang + ".UTF-8");
+    for (const std::string& lang : langs) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", lang.c_str()}});
+        const std::string text = usage_text();
+        if (lang != "C") {
+            EXPECT_FALSE(text.starts_with("Usage:")) << lang;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const auto columns = std::ranges::count_if(
+                line, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+            EXPECT_LE(columns, 80) << lang << ": " << line;
+        }
+    }
+}
+
+// The calendar's weeks start where the language starts them: on Sunday in Brazil. The panel as
+// drawn: its first column is headed by that day, and the 1st of December 2026, a Tuesday, stands
+// under Tuesday's heading.
+TEST_F(LanguageTest, WeeksStartOnTheLanguagesFirstDay) {
+    const std::pair<const char*, unsigned> cases[] = {
+        {"pt_BR.UTF-8", 6}, {"pt_PT.UTF-8", 6}, {"de_DE.UTF-8", 0}, {"C.UTF-8", 0}};
+    for (const auto& [lang, first] : cases) {
+        TearDown();
+        SetUp();
+        choose({{"LANG", lang}});
+        EXPECT_EQ(first_weekday(), first) << lang;
+        auto clock = std::make_unique<ManualClock>(SAMPLE_TIME);
+        std::optional<GameState> state = sample_state("stats", *clock);
+        ASSERT_TRUE(state);
+        GamePort game(std::make_unique<MemoryHost>(), std::move(*state), theme_by_name("autumn"),
+                      std::move(clock));
+        const Frame frame = game.draw(1920, 1080, 1000);
+        const TextElement* leftmost = nullptr;
+        const TextElement* tuesday = nullptr;
+        for (const Element& e : frame.elements) {
+            const auto* t = std::get_if<TextElement>(&e);
+            if (!t) continue;
+            for (unsigned d = 0; d < 7; ++d) {
+                if (t->text != weekday_short(d)) continue;
+                if (!leftmost || t->box.x < leftmost->box.x) leftmost = t;
+                if (d == 1) tuesday = t;
+            }
+        }
+        ASSERT_TRUE(leftmost && tuesday) << lang;
+        EXPECT_EQ(leftmost->text, weekday_short(first)) << lang;
+        const float column = tuesday->box.x + tuesday->box.w / 2;
+        EXPECT_TRUE(std::ranges::any_of(frame.elements, [&](const Element& e) {
+            const auto* t = std::get_if<TextElement>(&e);
+            return t && t->text == "1" && t->box.y > tuesday->box.y &&
+                   t->box.y < tuesday->box.y + 3 * tuesday->box.h &&
+                   std::abs(t->box.x + t->box.w / 2 - column) < 1;
+        })) << lang;
+    }
+}
+
+// What the player reads is in the player's language; what the log says stays English, also the
+// system's words for an error, which the C library would give in the player's language.
+TEST_F(LanguageTest, PlayerMessagesAreTranslatedAndLogWordsStayEnglish) {
+    choose({{"LANG", "de_DE.UTF-8"}});
+    EXPECT_EQ(second_game_message(false).summary, "Tallyrow läuft bereits");
+    EXPECT_NE(second_game_message(true).body, second_game_message(false).body);
+    EXPECT_EQ(error_text(ENOSPC), "No space left on device");
+    EXPECT_EQ(error_text(EROFS), "Read-only file system");
+}
+
+// A locale variable with a path in it is gone before the C library reads it: LC_CTYPE=/x would
+// load the character tables from there.
+TEST_F(LanguageTest, LocaleVariablesWithPathsAreDropped) {
+    for (const char* name : {"LC_CTYPE", "LC_TIME", "LC_NUMERIC", "LC_ALL", "LANG"}) {
+        TearDown();
+        SetUp();
+        setenv(name, "/tmp/nowhere", 1);
+        choose({{"LANGUAGE", "de"}, {"LC_MESSAGES", "de_DE.UTF-8"}});
+        EXPECT_EQ(std::getenv(name), nullptr) << name;
+        EXPECT_EQ(tr("Settings"), "Einstellungen") << name;
+        unsetenv(name);
+    }
+    TearDown();
+    SetUp();
+    setenv("LC_TIME", "de_DE.UTF-8", 1);
+    choose({});
+    EXPECT_STREQ(std::getenv("LC_TIME"), "de_DE.UTF-8");
+    unsetenv("LC_TIME");
+}
+
+TEST(LanguageList, KeepsLocaleShapedNamesUpToEnglish) {
+    struct Case {
+        const char* list;
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {
+        {"de_AT:de", "de_AT:de"},
+        {"en_US:en:fr", "en_US"},
+        {"fr:en_GB.UTF-8:de", "fr:en_GB.UTF-8"},
+        {"de:C:fr", "de:C"},
+        {"../../tmp/x:pt_BR", "pt_BR"},
+        {"::de::", "de"},
+        {"english:de", "english:de"},  // a language code, if not one gettext has
+        {"/tmp/x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(screened_language_list(c.list), c.kept) << c.list;
+}
+
 TEST(LocaleName, OnlyLocaleShapedValuesCount) {
     for (const char* name : {"de", "de_DE", "de_DE.UTF-8", "pt_BR.utf8", "sr_RS@latin",
                              "ca_ES.UTF-8@valencia", "es_419", "ast_ES.ISO-8859-15"}) {
@@ -184,8 +312,9 @@ TEST(LocaleName, OnlyLocaleShapedValuesCount) {
     }
 }
 
-// A catalogue planted where a LANG value with a path leads to is never read, nor a damaged one.
-TEST_F(LanguageTest, ALangPathReadsNoCatalogueFromElsewhere) {
+// A catalogue planted where a locale variable with a path leads to is never read, nor a damaged
+// one: not through LANG, nor LANGUAGE (which gettext reads outside plain C), nor LC_MESSAGES.
+TEST_F(LanguageTest, ALocalePathReadsNoCatalogueFromElsewhere) {
     const std::filesystem::path planted =
         std::filesystem::temp_directory_path() / ("tallyrow-planted-" + std::to_string(getpid()));
     const std::filesystem::path messages = planted / "x" / "LC_MESSAGES";
@@ -208,11 +337,15 @@ TEST_F(LanguageTest, ALangPathReadsNoCatalogueFromElsewhere) {
             std::fwrite(far, 1, sizeof far, mo);
             std::fclose(mo);
         }
-        TearDown();
-        SetUp();
-        choose({{"LANG", lang.c_str()}});
-        EXPECT_EQ(tr("Settings"), "Settings") << damaged;
-        EXPECT_TRUE(program_output("--help").starts_with("Usage: tallyrow [LINK]\n")) << damaged;
+        for (const char* variable : {"LANG", "LANGUAGE", "LC_MESSAGES"}) {
+            TearDown();
+            SetUp();
+            setenv("LANG", "C.UTF-8", 1);
+            choose({{variable, lang.c_str()}});
+            EXPECT_EQ(tr("Settings"), "Settings") << variable << " " << damaged;
+            EXPECT_TRUE(program_output("--help").starts_with("Usage: tallyrow [LINK]\n"))
+                << variable << " " << damaged;
+        }
     }
     std::filesystem::remove_all(planted);
 }

@@ -336,6 +336,11 @@ case "$case_name" in
     [ "$case_name" = refused ] && expected="session bus refused"
     grep -q "$expected" "$scratch/first.log" || fail "the first copy did not log '$expected'"
     refused_launch second "Tallyrow is already running" "$link"
+    # With no notification service, standard error is the player's only message: in the player's
+    # language, after a log line that stays English.
+    LC_ALL= LANGUAGE= LANG=de_DE.UTF-8 refused_launch german "Tallyrow läuft bereits" "$link"
+    grep -q "Tallyrow is already running: another game uses" "$scratch/german.log" ||
+      fail "the log line of a German launch is not English: $(cat "$scratch/german.log")"
     wait_for 10 '[ "$(visible_windows | wc -l)" -eq 1 ]' || fail "windows: $(visible_windows | tr '\n' ' ')"
     kill -0 "$first" || fail "the first copy ended"
     ;;

@@ -21,7 +21,6 @@ namespace tallyrow {
 
 namespace {
 
-constexpr const char* TAB_NAMES[] = {tr_mark("All"), tr_mark("Solved"), tr_mark("Skipped")};
 constexpr const char* MIDDLE_DOT = "\u00B7";
 
 // The size for a one-line text in a box `width` wide: `size` when it fits, else one that leaves
@@ -80,7 +79,7 @@ void draw_tabs(ScreenFrame& f, const HistoryGeometry& g) {
         const Rect& r = g.tabs[i];
         const bool chosen = f.state.history_filter == i;
         if (chosen) f.out.emplace_back(BoxElement{r, theme.digit_block, 1.53f * T, 0, {}});
-        const std::string name(tr(TAB_NAMES[i]));
+        const std::string name(history_tab_name(i));
         // A longer name may use nearly the whole tab before it shrinks: the tab's own padding
         // is air enough between neighbours.
         f.out.emplace_back(text_at(r, name,
@@ -305,7 +304,7 @@ HistoryGeometry history_geometry(const Layout& layout) {
     std::array<float, 3> chars{}, weight{};
     float weights = 0;
     for (std::size_t i = 0; i < g.tabs.size(); ++i) {
-        chars[i] = static_cast<float>(character_count(tr(TAB_NAMES[i])));
+        chars[i] = static_cast<float>(character_count(history_tab_name(i)));
         weight[i] = chars[i] + 4;
         weights += weight[i];
     }
@@ -476,8 +475,19 @@ std::optional<Rect> history_entry_ring(const control::HistoryListItem& item, Rec
                 row.h + 2 * outset};
 }
 
+// The tabs name kinds of puzzle ("Skipped" ones, in the plural), where the calendar's legend
+// names one day: a context apart lets a language tell the two.
 std::string_view history_tab_name(std::size_t filter) {
-    return filter < std::size(TAB_NAMES) ? tr(TAB_NAMES[filter]) : std::string_view();
+    switch (filter) {
+        case 0:
+            return tr_context("history tab", "All");
+        case 1:
+            return tr_context("history tab", "Solved");
+        case 2:
+            return tr_context("history tab", "Skipped");
+        default:
+            return {};
+    }
 }
 
 std::string run_header_text(std::size_t length) {

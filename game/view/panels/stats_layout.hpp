@@ -86,7 +86,7 @@ struct StatsPlaces {
     Rect next;
     bool has_previous = false;
     bool has_next = false;
-    std::vector<Rect> weekday_boxes;  // Monday first
+    std::vector<Rect> weekday_boxes;  // from first_weekday()
     std::vector<PlacedDay> days;
     float cell = 0;
     std::vector<LegendEntry> legend;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/view/dates.hpp"
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/panels/panel_layout.hpp"
@@ -79,7 +80,8 @@ std::vector<LegendEntry> legend_entries() {
     };
     add(LegendMark::SolvedOnDay, tr("Solved on the day"));
     add(LegendMark::SolvedLater, tr("Solved on a later day"));
-    add(LegendMark::Skipped, tr("Skipped"));
+    // One day, where the history's tab of the same English names skipped puzzles.
+    add(LegendMark::Skipped, tr_context("a day in the calendar", "Skipped"));
     add(LegendMark::NotPlayed, tr("Not played"));
     add(LegendMark::Band, tr("Daily streak"));
     return out;
@@ -145,7 +147,7 @@ std::string stats_day_in_words(const CalendarDay& day, unsigned month) {
                             : std::string(tr("solved on a later day"));
             break;
         case DayState::Skipped:
-            what = tr("skipped");
+            what = tr_context("a day in the calendar", "skipped");
             break;
         case DayState::NotPlayed:
             what = day.later ? tr("not yet") : tr("not played");
@@ -297,7 +299,9 @@ StatsPlaces place_unscrolled(const GameState& state, const Layout& layout, const
             Rect{grid_left + static_cast<float>(d) * P.cell, y, P.cell, 1.3f * T});
     }
     y += 1.3f * T;
-    const unsigned lead = P.month.days.empty() ? 0 : P.month.days.front().weekday;
+    // Weeks start on the day the player's language starts them.
+    const unsigned first = first_weekday();
+    const unsigned lead = P.month.days.empty() ? 0 : (P.month.days.front().weekday + 7 - first) % 7;
     unsigned rows = 0;
     for (std::size_t i = 0; i < P.month.days.size(); ++i) {
         const unsigned at = lead + static_cast<unsigned>(i);
@@ -466,7 +470,7 @@ void draw_streak_band(ScreenFrame& f, const StatsPlaces& P) {
     for (std::size_t i = 0; i + 1 < P.days.size(); ++i) {
         const PlacedDay& a = P.days[i];
         const PlacedDay& b = P.days[i + 1];
-        if (!joins(a.day) || !joins(b.day) || b.day.weekday == 0) continue;
+        if (!joins(a.day) || !joins(b.day) || b.day.weekday == first_weekday()) continue;
         const float h = 0.5f * a.mark.h, x = a.mark.x + 0.9f * a.mark.w;
         const Rect bridge{x, a.mark.y + (a.mark.h - h) / 2, b.mark.x + 0.1f * b.mark.w - x, h};
         f.out.emplace_back(BoxElement{bridge, f.theme.solved, 0, 0, {}});
@@ -633,7 +637,7 @@ void draw_stats_panel(ScreenFrame& frame) {
     draw_arrow(frame, P.previous, true, P.has_previous);
     draw_arrow(frame, P.next, false, P.has_next);
     for (unsigned d = 0; d < P.weekday_boxes.size(); ++d) {
-        const std::string name = stats_weekday_name(d);
+        const std::string name = stats_weekday_name((d + first_weekday()) % 7);
         // A little short of the cell, so that neighbouring names keep apart.
         const float size = size_to_fit(measure, name, std::min(0.65f * T, 0.3f * P.cell), 500,
                                        0.92f * P.weekday_boxes[d].w);
@@ -774,7 +778,7 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
     month_step(std::string(tr("Next month")), P.next, 1, P.has_next);
     // A week to a group: Left and Right move by day, Up and Down by week.
     for (const PlacedDay& d : P.days) {
-        if (d.day.weekday == 0) list.next_group();
+        if (d.day.weekday == first_weekday()) list.next_group();
         clipped(list.control(NodeRole::Button, stats_day_in_words(d.day, P.month.month), d.mark,
                              control::CalendarDay{d.day.day}))
             .dimmed = d.day.later;
