@@ -7,6 +7,7 @@
 #include "bench/history_sample.hpp"
 #include "game/state/record.hpp"
 #include "game/store/documents.hpp"
+#include "game/store/merge.hpp"
 
 namespace tallyrow {
 namespace {
@@ -46,6 +47,41 @@ void BM_MergeDailyRecordDecade(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MergeDailyRecordDecade)->Unit(benchmark::kMicrosecond);
+
+// Two machines' full histories that share half their entries: what a save costs when a sync tool
+// brought the other machine's file in between.
+void BM_MergeHistories1000(benchmark::State& state) {
+    const ManualClock wall(TODAY * 86400.0);
+    const std::vector<Entry> a = game_with_history(1000, wall).history;
+    std::vector<Entry> b(a.begin() + 500, a.end());
+    for (std::size_t i = 0; i < 500; ++i) {
+        Entry e = a[i];
+        e.started += 0.5;  // another play of the same puzzles
+        b.push_back(e);
+    }
+    for (auto _ : state) {
+        std::vector<Entry> merged = merge_histories(a, b);
+        benchmark::DoNotOptimize(merged.data());
+    }
+}
+BENCHMARK(BM_MergeHistories1000)->Unit(benchmark::kMicrosecond);
+
+// Both documents as a save meets them: texts read, merged and written again.
+void BM_MergeDocumentsDecade(benchmark::State& state) {
+    const ManualClock wall(TODAY * 86400.0);
+    const std::string history_a = write_history(game_with_history(1000, wall).history);
+    const std::string history_b = write_history(game_with_history(900, wall).history);
+    const std::string daily_a = write_daily_record(decade_of_dailies(TODAY));
+    const std::string daily_b = write_daily_record(decade_of_dailies(TODAY + 2));
+    for (auto _ : state) {
+        auto h = merge_history_texts({history_a, 1}, {history_b, 2});
+        auto d = merge_daily_texts({daily_a, 1}, {daily_b, 2});
+        if (!h || !d) state.SkipWithError("not merged");
+        benchmark::DoNotOptimize(h);
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_MergeDocumentsDecade)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallyrow

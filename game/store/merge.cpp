@@ -4,6 +4,8 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "game/state/history.hpp"
 #include "game/state/settings.hpp"
@@ -89,6 +91,28 @@ std::vector<Entry> merge_histories(std::span<const Entry> a, std::span<const Ent
         unique.push_back(e);
         last = e;
     }
+    // A skip that a later solve of the same puzzle retried was taken out on the machine that
+    // solved it; a copy still holding it must not bring it back.
+    std::set<std::tuple<int64_t, std::vector<uint8_t>, std::vector<Op>>> solved_later;
+    std::vector<bool> retried(unique.size(), false);
+    for (std::size_t i = unique.size(); i-- > 0;) {
+        const Entry& e = *unique[i];
+        std::vector<uint8_t> digits = e.puzzle.digits;
+        std::vector<Op> ops = e.puzzle.ops;
+        std::sort(digits.begin(), digits.end());
+        std::sort(ops.begin(), ops.end());
+        auto key = std::make_tuple(e.puzzle.target, std::move(digits), std::move(ops));
+        if (!e.is_skipped()) {
+            solved_later.insert(std::move(key));
+        } else {
+            retried[i] = solved_later.contains(key);
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        if (!retried[i]) unique[kept++] = unique[i];
+    }
+    unique.resize(kept);
     const std::size_t skip = unique.size() > HISTORY_LIMIT ? unique.size() - HISTORY_LIMIT : 0;
     for (std::size_t i = skip; i < unique.size(); ++i) merged.push_back(*unique[i]);
     return merged;

@@ -75,6 +75,17 @@ TEST(MergeHistories, IsASetUnionKeyedByPuzzleAndStart) {
     }
 }
 
+// One machine retried a skip and solved it, which took the skip out; the other still holds the
+// skip. It stays out, whichever side comes first; a skip after the solve is another play and stays.
+TEST(MergeHistories, ASkipRetriedAndSolvedElsewhereStaysOut) {
+    const std::vector<Entry> solver = {solve(2, 5), solve(1, 50)};
+    const std::vector<Entry> holder = {solve(2, 5), skip(1, 10), skip(1, 60)};
+    const std::vector<Entry> merged = merge_histories(solver, holder);
+    EXPECT_EQ(merged, merge_histories(holder, solver));
+    EXPECT_EQ(merge_histories(merged, merged), merged);
+    EXPECT_EQ(identities(merged), (std::set<Identity>{{5, 2}, {50, 1}, {60, 1}}));
+}
+
 TEST(MergeHistories, KeepsTheSolveAndTheLongerTimeOfOnePlay) {
     const auto merged = merge_histories(std::vector{skip(1, 10), solve(2, 20, 3.0f)},
                                         std::vector{solve(1, 10), solve(2, 20, 8.0f)});
