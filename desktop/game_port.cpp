@@ -24,6 +24,7 @@ GamePort::GamePort(std::unique_ptr<Host> host)
 
 GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
     : wall_(std::move(wall)) {
+    first_start_ = !host->load("tallyrow/game");
     Restored restored = restore_game(*host, *wall_);
     view_ = std::make_unique<GameView>(std::move(host), std::move(restored.state),
                                        theme_by_name(restored.theme), *wall_, measure_);
@@ -122,6 +123,11 @@ void GamePort::activate(std::size_t index, double now) {
 
 std::optional<std::string> GamePort::take_announcement() {
     return std::exchange(announcement_, std::nullopt);
+}
+
+std::optional<std::string> GamePort::take_first_read_note() {
+    if (!std::exchange(first_start_, false)) return std::nullopt;
+    return first_start_note();
 }
 
 void GamePort::focus_node(std::size_t index) {

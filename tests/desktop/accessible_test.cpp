@@ -386,6 +386,7 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
     for (QAccessibleInterface* panel = root()->child(0); int i : {0, 1, 2, 3, 4, 5}) {
         ASSERT_NE(panel->child(i), nullptr);  // a client has read every object
     }
+    const QAccessible::Id old_focus = QAccessible::uniqueId(root()->child(0)->child(0));
     heard.clear();
     set_accessibility_sink(hear);
     view.list = screen("History", "All", 6);
@@ -396,6 +397,28 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
         {QAccessible::ObjectCreated, "History"},
         {QAccessible::Focus, "All"}};
     EXPECT_EQ(heard, expected);
+
+    // The focus it left still answers, as it was, outside the tree: a reader compares the two to
+    // name the panel the focus entered, which it cannot do with an object already gone.
+    QAccessibleInterface* left = QAccessible::accessibleInterface(old_focus);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->text(QAccessible::Name), "Skip puzzle");
+    EXPECT_EQ(left->parent(), root());
+    EXPECT_EQ(root()->indexOfChild(left), -1);
+    EXPECT_FALSE(left->state().focused);
+    // Only a few stay, however often the screen changes.
+    for (const char* title : {"A", "B", "C", "D", "E", "F"}) {
+        view.list = screen(title, title, 2);
+        refresh_accessibility(*window);
+    }
+    EXPECT_EQ(QAccessible::accessibleInterface(old_focus), nullptr);
+}
+
+TEST_F(AccessibleTest, TheResultCardIsADialogAndNotAnAlert) {
+    Node card = container(NodeRole::Dialog, "Solved in 0:42", {20, 100, 320, 400});
+    view.list = {card, inside(button("Close", {40, 430, 100, 40}, 0), 0)};
+    refresh_accessibility(*window);
+    EXPECT_EQ(root()->child(0)->role(), QAccessible::Dialog);
 }
 
 TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLine) {

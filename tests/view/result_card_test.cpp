@@ -35,8 +35,8 @@ TEST_F(ResultCardTest, ADailySolveOpensItEscapeClosesItAndTheKeyOrTheButtonOpens
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->role, NodeRole::Dialog);
     for (const char* label : {"Time: 0:24", "Your best time yet", "Daily streak: 1",
-                              "Best daily streak: 1", "4 digits: best 0:24 \u00B7 median 0:24",
-                              "Solve times: 0:20\u20130:30: 1 solve, the latest",
+                              "Best daily streak: 1", "4 digits: best 0:24, median 0:24",
+                              "Solve times: 0:20 to 0:30: 1 solve, the latest",
                               "Next daily puzzle in 15:59:36"}) {
         const Node* n = node_named(label);
         ASSERT_TRUE(n) << label;
