@@ -674,6 +674,19 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::Selection));
                 break;
             case Kind::FocusMoved:
+                // A reader names the panel a focus enters, but not for a page tab: a panel that
+                // opens on its tab (the history) is named here first.
+                if (nodes_[i].role == NodeRole::PageTab) {
+                    std::size_t top = i;
+                    while (nodes_[top].parent && *nodes_[top].parent < top) {
+                        top = *nodes_[top].parent;
+                    }
+                    if (top != i && added[top] && !nodes_[top].name.empty()) {
+                        announcer_.say(QString::fromStdString(nodes_[top].name), raise);
+                    }
+                }
+                raise(QAccessibleEvent(node, QAccessible::Focus));
+                break;
             case Kind::Pressed:
                 // A press that leaves the focus where it was is told as the focus landing there
                 // again: the reader says the button once more, after the row's change.

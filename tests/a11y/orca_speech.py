@@ -80,6 +80,12 @@ class Orca:
         except FileNotFoundError:
             return []
 
+    def own_words(self):
+        """What Orca printed itself: why it would not start (another Orca of this user runs)."""
+        self.output.flush()
+        with open(self.output.name, encoding="utf-8", errors="replace") as f:
+            return f.read().strip() or "(it printed nothing)"
+
     def mark(self):
         self.seen = len(self.said())
 
@@ -93,13 +99,16 @@ class Orca:
 
         def probe():
             if self.process.poll() is not None:
-                raise Failure(f"Orca ended with status {self.process.returncode}")
+                raise Failure(f"Orca ended with status {self.process.returncode}: "
+                              f"{self.own_words()}")
             heard = self.said()[self.seen:]
             found = [next((s for s in heard if w.search(s)), None) for w in wanted]
             return found if all(f is not None for f in found) else None
         try:
             return wait_until(what, probe, timeout)
-        except Failure:
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise failure
             heard = self.said()[self.seen:]
             raise Failure(f"Orca did not say {what} ({patterns!r}); it said {heard}")
 
@@ -179,10 +188,11 @@ PLAY = [
      [r"^skipped, streak lost, " + ROW + "$"], []),
     (["s"], "the copy notice", [r"^Link copied$"], []),
     # Every panel is named as it opens, every time: the focus it left stays readable to Orca.
+    # A reader names no panel for a page tab, so the game says it first.
     (["h"], "the history panel by name and its focused tab",
-     [r"^History panel", r"All.*page tab"], []),
+     [r"^History( panel)?$", r"All.*page tab"], []),
     (["Escape"], "the board's row again", [ROW], []),
-    (["h"], "the history panel again by name", [r"^History panel", r"All.*page tab"], []),
+    (["h"], "the history panel again by name", [r"^History( panel)?$", r"All.*page tab"], []),
     # The focus comes back into the board: Orca names the panel it enters.
     (["Escape"], "the board's name", [r"^Board panel$"], []),
     # Help opens over the board: its panel by name, its focused Close button; Escape goes back.
@@ -212,8 +222,9 @@ def play(orca, window, table, focus_from=None):
         keys(window, *names)
         heard = orca.wait_for_all(what, must)
         if step == 0 and focus_from is not None:
-            # Whatever the window's first focus made Orca say is in the log by now.
-            check_first_read(orca.said()[focus_from:orca.seen])
+            # Whatever the window's first focus made Orca say is in the log by now; the note
+            # after it may come as the first key is pressed.
+            check_first_read(orca.said()[focus_from:])
         since = orca.said()[orca.seen:]
         for pattern in must_not:
             wrong = [s for s in since if re.search(pattern, s)]
@@ -263,6 +274,9 @@ def check_first_read(heard):
     """The row as Orca reads it when the window comes to the front: once, with the line under it
     once (tied to the row, so said with it and not again as a loose text of the board); on a
     first start, then once how to learn the game."""
+    notes = [s for s in heard if s == "F1 explains how to play"]
+    if len(notes) != 1:
+        raise Failure(f"Orca said {len(notes)} times how to learn the game: {heard}")
     last = max((i for i, s in enumerate(heard) if "4 2 7 1 equals 35" in s), default=None)
     if last is None:
         raise Failure(f"Orca did not read the row; it said {heard}")
@@ -272,10 +286,7 @@ def check_first_read(heard):
     if len(rows) != 1 or len(lines) != 1:
         raise Failure(f"Orca read the row {len(rows)} times and its line {len(lines)} times: "
                       f"{read}")
-    notes = [s for s in heard if s == "F1 explains how to play"]
-    if len(notes) != 1:
-        raise Failure(f"Orca said {len(notes)} times how to learn the game: {heard}")
-    print(f"{'(focus)':>16}: {', '.join(read)}")
+    print(f"{'(focus)':>16}: {', '.join(read[:read.index(rows[0]) + 1])}, {notes[0]}")
 
 
 def run(orca, window, focus_from):
@@ -331,6 +342,8 @@ def main():
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
+        if game is not None and game.poll() is not None:
+            print(f"the game had ended with status {game.returncode}", file=sys.stderr)
         return 1
     finally:
         if game is not None:
