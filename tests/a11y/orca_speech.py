@@ -162,7 +162,8 @@ def keys(window, *names):
 # matches one utterance since the keys, in any order) and what it must not say (no utterance
 # since the keys matches, by the time all it must say was said).
 ROW = r"(\d )+\d equals (minus )?\d+"
-PANEL_LIST = r"List with \d+ items"
+# Signs that only set words apart on the screen, named aloud.
+SIGN_WORDS = r"middle dot|en dash|left paren|right paren"
 PLAY = [
     # The caret goes to the gap between 2 and 7, and "-" puts a minus there.
     (["Right", "Right"], "the block after the caret", [r"^7$"], []),
@@ -199,8 +200,11 @@ PLAY = [
     (["question"], "the help panel by name and its focused button",
      [r"^How to play panel", r"^Close push button"], []),
     (["Escape"], "the board it opened from", [ROW], []),
-    # The statistics panel by name; its figures say their group.
-    (["t"], "the statistics panel by name", [r"^Statistics panel"], []),
+    # The statistics panel by name, then its figures, each with its group, the two best
+    # streaks apart; no sign named aloud.
+    (["t"], "the statistics panel by name and its figures",
+     [r"^Statistics panel", r"Daily puzzles, Played: \d+", r"Daily puzzles, Best streak: \d+",
+      r"All puzzles, Best streak: \d+"], [SIGN_WORDS]),
     (["Escape"], "the board again", [ROW], []),
     # A button says its key: from the row, the fourth Tab is on the skip button.
     (["Tab"] * 4, "the skip button and its key", [r"^Skip puzzle push button.*Ctrl\+N"], []),
@@ -209,7 +213,7 @@ PLAY = [
     # first operator, and five Tabs (the four operators, "Fewer digits") reach "More digits".
     (["Down"], "the Settings button", [r"^Settings push button"], []),
     (["Return"], "the settings panel", [r"^Settings panel"],
-     [r"no smallest answer no largest answer"]),
+     [r"no smallest answer", r"no largest answer", SIGN_WORDS]),
     (["Tab"] * 5, "the More digits button", [r"^More digits push button"], []),
     # A step keeps the focus where it was pressed, also at its limit: only the value is said.
     (["Return"], "the new number of digits", [r"^5 digits$"], [r"Fewer digits"]),
@@ -251,7 +255,7 @@ def tab_until(orca, window, what, pattern, most=40):
         keys(window, "Tab")
         try:
             heard = orca.wait_for("the next control", r"push button|check box|radio button|"
-                                  r"page tab|list item", DEADLINE / 4)
+                                  r"page tab|list item|" + ROW, DEADLINE / 4)
         except Failure:
             continue
         if wanted.search(heard):
@@ -291,13 +295,17 @@ def check_first_read(heard):
 
 def run(orca, window, focus_from):
     play(orca, window, PLAY, focus_from)
-    # Pressed again at its limit, the step does nothing and says why.
     # The running total on: Tab to its switch, turn it on, back to the board.
     tab_until(orca, window, "the running total's switch", r"^Running total check box")
     play(orca, window, [
         (["space"], "the switch on", [r"checked"], [r"not checked"]),
-        (["Escape"], "the menu after the settings", [r"^Settings push button"], []),
-        (["Escape"], "the board with the new puzzle", [ROW], []),
+        # The settings replaced the puzzle under the menu: that is said as the panel closes.
+        (["Escape"], "the menu after the settings and the new puzzle",
+         [r"^Settings push button", r"^New puzzle on the board: " + ROW + "$"], []),
+        (["Escape"], "the board", [r"^Board panel$"], []),
+    ])
+    tab_until(orca, window, "the row", ROW)
+    play(orca, window, [
         (["Home", "Right"], "the caret after the first block", [r"^\d$"], []),
         (["plus"], "the plus placed and what the row makes now",
          [r"^plus between \d and \d, makes (minus )?[\d.…]+$"], []),
@@ -306,16 +314,26 @@ def run(orca, window, focus_from):
     # months. The timings are printed, not asserted: speed is the benchmark's to judge.
     play(orca, window, [(["t"], "the statistics panel", [r"^Statistics panel"], [])])
     tab_until(orca, window, "a day of the calendar", r"^\w+ \d+ \w+: .*push button")
-    for names, what, pattern in [
-            (["Prior"], "the month before", r"^\w+ \d+ \w+: "),
-            (["Next"], "the month after", r"^\w+ \d+ \w+: "),
-            (["End"], "the panel's end", r"."),
-    ]:
+    day = r"^\w+ \d+ \w+: .*push button"
+    for names, what, pattern in [(["Prior"], "a day of the month before", day),
+                                 (["Next"], "a day of the month after", day)]:
         orca.mark()
         began = time.monotonic()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
         print(f"{' '.join(names):>16}: {heard} ({time.monotonic() - began:.2f} s)")
+    # The page keys keep the date, the 1st where the focus was: Left crosses into the month
+    # before, Right back, and on from a Sunday into the next week.
+    play(orca, window, [
+        (["Left"], "the month before's last day", [r"^\w+ (28|29|30|31) \w+: "], []),
+        (["Right"], "the first again", [r"^\w+ 1 \w+: "], []),
+    ])
+    for _ in range(7):
+        orca.mark()
+        keys(window, "Right")
+        if orca.wait_for("the next day", day).startswith("Sunday"):
+            break
+    play(orca, window, [(["Right"], "the Monday after the Sunday", [r"^Monday \d+ \w+: "], [])])
 
 
 def main():
