@@ -414,6 +414,37 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
     EXPECT_EQ(QAccessible::accessibleInterface(old_focus), nullptr);
 }
 
+// A reader names the panel a focus enters, but never for a page tab: the panel's name is said
+// first, once, as the panel comes.
+TEST_F(AccessibleTest, APanelThatOpensOnAPageTabIsNamedBeforeIt) {
+    refresh_accessibility(*window);
+    const auto history = [] {
+        Node all = inside(tab("All", 0, true), 0);
+        all.focused = true;
+        return std::vector<Node>{container(NodeRole::Panel, "History", {0, 0, 360, 600}), all,
+                                 inside(tab("Solved", 1, false), 0)};
+    };
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.list = history();
+    refresh_accessibility(*window);
+    std::vector<Node> other = history();
+    other[1].focused = false;
+    other[2].focused = true;  // another tab, in the same panel
+    view.list = other;
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    const auto at = [](QAccessible::Event type, const std::string& name) {
+        return std::find(heard.begin(), heard.end(), std::pair{type, name}) - heard.begin();
+    };
+    const auto count = [](QAccessible::Event type, const std::string& name) {
+        return std::count(heard.begin(), heard.end(), std::pair{type, name});
+    };
+    EXPECT_EQ(count(QAccessible::ObjectShow, "History"), 1) << "once, as it opens";
+    EXPECT_LT(at(QAccessible::ObjectShow, "History"), at(QAccessible::Focus, "All"));
+    EXPECT_EQ(count(QAccessible::Focus, "Solved"), 1);
+}
+
 TEST_F(AccessibleTest, TheResultCardIsADialogAndNotAnAlert) {
     Node card = container(NodeRole::Dialog, "Solved in 0:42", {20, 100, 320, 400});
     view.list = {card, inside(button("Close", {40, 430, 100, 40}, 0), 0)};
