@@ -582,6 +582,8 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
                     NodeRole::RadioButton, std::string(theme_choice_text(THEME_ROW[i])),
                     place(row, i), control::ThemeOption{THEME_ROW[i]}));
                 node.checked = THEME_ROW[i] == theme_choice;
+                // One of four is one Tab stop, on the one chosen; the arrows go between them.
+                node.tab_stop = *node.checked;
             }
             list.close();
             list.next_group();
