@@ -634,6 +634,7 @@ void WindowAccessible::refresh(bool announce) {
     arrange(next_shown);
     caret_ = caret;
     if (!announce) return;
+    const bool undone = w->view().take_undone();
 
     for (const NodeEvent& event : events) {
         if (event.kind == Kind::Removed) continue;
@@ -658,6 +659,7 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::DescriptionChanged));
                 break;
             case Kind::TextChanged:
+                if (undone) break;
                 raise(QAccessibleTextUpdateEvent(
                     node, 0, QString::fromStdString(before[*matches[event.index]].name),
                     QString::fromStdString(nodes_[i].name)));

@@ -57,6 +57,9 @@ void GamePort::heard(Input&& input) {
     if (std::optional<std::string> said = speech_since(before, *view_)) {
         announcement_ = std::move(said);
     }
+    if (view_->undos_made() != before.undos_made || view_->redos_made() != before.redos_made) {
+        undone_ = true;
+    }
 }
 
 Frame GamePort::draw(float width, float height, double now) {
@@ -123,6 +126,10 @@ void GamePort::activate(std::size_t index, double now) {
 
 std::optional<std::string> GamePort::take_announcement() {
     return std::exchange(announcement_, std::nullopt);
+}
+
+bool GamePort::take_undone() {
+    return std::exchange(undone_, false);
 }
 
 std::optional<std::string> GamePort::take_first_read_note() {

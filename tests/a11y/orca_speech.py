@@ -168,17 +168,22 @@ PLAY = [
     # The caret goes to the gap between 2 and 7, and "-" puts a minus there.
     (["Right", "Right"], "the block after the caret", [r"^7$"], []),
     (["minus"], "the minus placed", [r"^minus between 2 and 7$"], [r"makes"]),
-    # Undo and redo: the move, then the row as it now stands; "undo" said once.
+    # Undo and redo: the move, then the row as it now stands; "undo" and the row said once (Orca
+    # says both of itself when told of an undo's text change).
     (["ctrl+z"], "what the undo took back and the row now",
-     [r"^Undo: minus between 2 and 7, now 4 2 7 1$"], [r"(?i)undo.*undo"]),
+     [r"^Undo: minus between 2 and 7, now 4 2 7 1$"], [r"(?i)^undo$", r"^" + ROW + "$"]),
     (["ctrl+y"], "what the redo made again and the row now",
-     [r"^Redo: minus between 2 and 7, now 4 2 minus 7 1$"], [r"(?i)redo.*redo"]),
+     [r"^Redo: minus between 2 and 7, now 4 2 minus 7 1$"], [r"(?i)^redo$", r"^" + ROW + "$"]),
     # The caret before an operator: Orca reads the character there, and the operator's word is
     # one sign it names ("−", said "minus"), not the first letter of the word.
     (["Left"], "the operator after the caret", ["^\u2212$"], []),
     # After the last block the caret stands before the equals sign, not on a space.
     (["End"], "the equals sign after the row", [r"^=$"], []),
     (["Left"], "the caret on the 1", [r"^1$"], []),
+    # A block moved with Shift: the move and the row, no character the caret passed.
+    (["shift+Left"], "the 1 moved", [r"^1 moved: 4 2 minus 1 7$"], [r"^(space)?$"]),
+    (["ctrl+z"], "the move taken back", [r"^Undo: 1 moved, now 4 2 minus 7 1$"],
+     [r"(?i)^undo$"]),
     # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
     (["shift+Tab"], "the focused tray button", [r"^minus push button"], []),
     (["Left", "Left", "Left"], "the first tray button", [r"^times push button"], []),
@@ -236,7 +241,7 @@ def play(orca, window, table, focus_from=None):
                 raise Failure(f"after {' '.join(names)} Orca said {wrong!r}, which matches "
                               f"{pattern!r}; it said {since}")
         shown = []
-        for said in heard:
+        for said in dict.fromkeys(heard):  # an utterance that several patterns match, once
             if said in SIGN_NAMES:
                 if spoken_name(said) != SIGN_NAMES[said]:
                     raise Failure(f"Orca names {said!r} {spoken_name(said)!r}, "

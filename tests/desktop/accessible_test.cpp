@@ -45,9 +45,11 @@ class ListedView final : public ViewPort {
     std::optional<std::string> take_announcement() override {
         return std::exchange(announcement, std::nullopt);
     }
+    bool take_undone() override { return std::exchange(undone, false); }
 
     std::vector<Node> list;
     std::optional<std::string> announcement;
+    bool undone = false;
     std::vector<std::size_t> pressed;
     std::vector<std::size_t> focused;
     std::optional<std::size_t> caret;
@@ -443,6 +445,35 @@ TEST_F(AccessibleTest, APanelThatOpensOnAPageTabIsNamedBeforeIt) {
     EXPECT_EQ(count(QAccessible::ObjectShow, "History"), 1) << "once, as it opens";
     EXPECT_LT(at(QAccessible::ObjectShow, "History"), at(QAccessible::Focus, "All"));
     EXPECT_EQ(count(QAccessible::Focus, "Solved"), 1);
+}
+
+// An undo's sentence tells the row as it now stands; its text change is not told as well, or a
+// reader would say "undo" and the whole row before the sentence.
+TEST_F(AccessibleTest, AnUndoneRowIsToldByItsSentenceAlone) {
+    refresh_accessibility(*window);
+    (void)root()->child(3);  // a client has seen the row
+    const auto text_changes = [] {
+        return std::count_if(heard.begin(), heard.end(), [](const auto& e) {
+            return e.first == QAccessible::TextUpdated || e.first == QAccessible::TextInserted ||
+                   e.first == QAccessible::TextRemoved;
+        });
+    };
+    set_accessibility_sink(hear);
+    heard.clear();
+    view.list[3].name = "4 2 minus 7 1 equals 35";
+    refresh_accessibility(*window);
+    EXPECT_EQ(text_changes(), 1) << "a move is told as a text change";
+    heard.clear();
+    view.list[3].name = "4 2 7 1 equals 35";
+    view.undone = true;
+    view.announcement = "Undo: minus between 2 and 7, now 4 2 7 1";
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    EXPECT_EQ(text_changes(), 0);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(),
+                         std::pair{QAccessible::ObjectShow,
+                                   std::string("Undo: minus between 2 and 7, now 4 2 7 1")}),
+              1);
 }
 
 TEST_F(AccessibleTest, TheResultCardIsADialogAndNotAnAlert) {
