@@ -81,6 +81,13 @@ class NodeAccessible final : public QAccessibleInterface,
 
     std::size_t index() const { return index_; }
     void move_to(std::size_t index) { index_ = index; }
+    // The node has left the screen, but this object stays a while as it was: see
+    // WindowAccessible::departed_.
+    void depart(Node node) {
+        node.focused = false;
+        departed_ = std::move(node);
+    }
+    bool departed() const { return departed_.has_value(); }
     const WindowAccessible& root() const { return root_; }
 
     bool isValid() const override;
@@ -129,6 +136,7 @@ class NodeAccessible final : public QAccessibleInterface,
 
     WindowAccessible& root_;
     std::size_t index_;
+    std::optional<Node> departed_;
 };
 
 // The game window: a frame named by its title. Its children are the nodes of the screen shown
@@ -137,7 +145,10 @@ class NodeAccessible final : public QAccessibleInterface,
 class WindowAccessible final : public QAccessibleObject {
   public:
     explicit WindowAccessible(GameWindow* window) : QAccessibleObject(window) { refresh(false); }
-    ~WindowAccessible() override { drop_children(); }
+    ~WindowAccessible() override {
+        drop_children();
+        for (const QAccessible::Id id : departed_) QAccessible::deleteAccessibleInterface(id);
+    }
 
     GameWindow* game_window() const { return static_cast<GameWindow*>(object()); }
     const std::vector<Node>& nodes() const { return nodes_; }
@@ -162,6 +173,8 @@ class WindowAccessible final : public QAccessibleObject {
     void refresh(bool announce);
     // Says what the latest input changed, if the game has something to say.
     void say_news();
+    // Says the note of a first read, once.
+    void say_first_read_note();
     // Logical window rectangle to screen pixels, and back.
     QRect on_screen(const Rect& r) const;
     QPointF logical(const QPoint& p) const;
@@ -184,6 +197,11 @@ class WindowAccessible final : public QAccessibleObject {
     std::vector<std::vector<std::size_t>> kids_;
     std::optional<std::size_t> caret_;
     mutable std::vector<QAccessible::Id> ids_;  // by node; 0: not asked for yet
+    // The focused objects that left the screen lately, kept as they were, on no parent but the
+    // window. A reader told of the new focus compares it with the one before to say which panel
+    // the focus entered; an object already gone would leave it saying no panel at all. The
+    // reader asks after the event, so they outlive the refresh that removed them.
+    std::vector<QAccessible::Id> departed_;
     Announcer announcer_{*this};
 };
 
@@ -195,6 +213,7 @@ int position_in(const std::vector<std::size_t>& list, std::size_t index) {
 // ---- NodeAccessible ----
 
 const Node* NodeAccessible::node() const {
+    if (departed_) return &*departed_;
     const std::vector<Node>& nodes = root_.nodes();
     return index_ < nodes.size() ? &nodes[index_] : nullptr;
 }
@@ -214,23 +233,24 @@ QWindow* NodeAccessible::window() const {
 
 QAccessibleInterface* NodeAccessible::parent() const {
     const Node* n = node();
-    if (n && n->parent) return root_.object_for(*n->parent);
+    if (n && n->parent && !departed_) return root_.object_for(*n->parent);
     return const_cast<WindowAccessible*>(&root_);
 }
 
 QAccessibleInterface* NodeAccessible::child(int index) const {
+    if (departed_) return nullptr;
     const std::vector<std::size_t>& kids = root_.children_of(index_);
     if (index < 0 || static_cast<std::size_t>(index) >= kids.size()) return nullptr;
     return root_.object_for(kids[static_cast<std::size_t>(index)]);
 }
 
 int NodeAccessible::childCount() const {
-    return node() ? static_cast<int>(root_.children_of(index_).size()) : 0;
+    return node() && !departed_ ? static_cast<int>(root_.children_of(index_).size()) : 0;
 }
 
 int NodeAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* kid = dynamic_cast<const NodeAccessible*>(child);
-    if (!kid || &kid->root() != &root_ || !node()) return -1;
+    if (!kid || &kid->root() != &root_ || !node() || departed_ || kid->departed()) return -1;
     return position_in(root_.children_of(index_), kid->index());
 }
 
@@ -246,7 +266,7 @@ QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> NodeAccessible::rel
     QAccessible::Relation match) const {
     QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> out;
     const Node* n = node();
-    if (!n) return out;
+    if (!n || departed_) return out;
     const std::vector<Node>& nodes = root_.nodes();
     // A heading labels the container it stands in.
     if (n->heading && n->parent && match.testFlag(QAccessible::Labelled)) {
@@ -299,6 +319,8 @@ QAccessible::Role NodeAccessible::role() const {
     const Node* n = node();
     if (!n) return QAccessible::NoRole;
     if (n->heading) return QAccessible::Heading;
+    // Only a dialog that asks a question is an alert; the result card is a dialog to look at.
+    if (n->role == NodeRole::Dialog && n->description.empty()) return QAccessible::Dialog;
     return role_of(n->role);
 }
 
@@ -386,7 +408,7 @@ QStringList NodeAccessible::keyBindingsForAction(const QString& action) const {
 void NodeAccessible::doAction(const QString& action) {
     const Node* n = node();
     GameWindow* w = root_.game_window();
-    if (!n || !w) return;
+    if (!n || !w || departed_) return;
     if (action == pressAction() && can_press(*n)) w->activate_node(index_);
     if (action == setFocusAction() && n->focusable) w->focus_node(index_);
 }
@@ -476,7 +498,7 @@ QAccessibleInterface* WindowAccessible::child(int index) const {
 int WindowAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (child && child == announcer_.status()) return static_cast<int>(top_.size());
     const auto* node = dynamic_cast<const NodeAccessible*>(child);
-    if (!node || &node->root() != this) return -1;
+    if (!node || &node->root() != this || node->departed()) return -1;
     return position_in(top_, node->index());
 }
 
@@ -580,6 +602,17 @@ void WindowAccessible::refresh(bool announce) {
         if (announce && !inside(nodes_, removed, i)) {
             raise(QAccessibleEvent(gone, QAccessible::ObjectDestroyed));
         }
+        if (announce && nodes_[i].focused) {
+            static_cast<NodeAccessible*>(gone)->depart(nodes_[i]);
+            departed_.push_back(std::exchange(ids_[i], 0));
+            // A few are enough: a reader speaks each focus before the next one comes.
+            constexpr std::size_t KEPT = 4;
+            if (departed_.size() > KEPT) {
+                QAccessible::deleteAccessibleInterface(departed_.front());
+                departed_.erase(departed_.begin());
+            }
+            continue;
+        }
         QAccessible::deleteAccessibleInterface(ids_[i]);
         ids_[i] = 0;
     }
@@ -601,6 +634,7 @@ void WindowAccessible::refresh(bool announce) {
     arrange(next_shown);
     caret_ = caret;
     if (!announce) return;
+    const bool undone = w->view().take_undone();
 
     for (const NodeEvent& event : events) {
         if (event.kind == Kind::Removed) continue;
@@ -625,6 +659,7 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::DescriptionChanged));
                 break;
             case Kind::TextChanged:
+                if (undone) break;
                 raise(QAccessibleTextUpdateEvent(
                     node, 0, QString::fromStdString(before[*matches[event.index]].name),
                     QString::fromStdString(nodes_[i].name)));
@@ -641,6 +676,19 @@ void WindowAccessible::refresh(bool announce) {
                 raise(QAccessibleEvent(node, QAccessible::Selection));
                 break;
             case Kind::FocusMoved:
+                // A reader names the panel a focus enters, but not for a page tab: a panel that
+                // opens on its tab (the history) is named here first.
+                if (nodes_[i].role == NodeRole::PageTab) {
+                    std::size_t top = i;
+                    while (nodes_[top].parent && *nodes_[top].parent < top) {
+                        top = *nodes_[top].parent;
+                    }
+                    if (top != i && added[top] && !nodes_[top].name.empty()) {
+                        announcer_.say(QString::fromStdString(nodes_[top].name), raise);
+                    }
+                }
+                raise(QAccessibleEvent(node, QAccessible::Focus));
+                break;
             case Kind::Pressed:
                 // A press that leaves the focus where it was is told as the focus landing there
                 // again: the reader says the button once more, after the row's change.
@@ -658,6 +706,14 @@ void WindowAccessible::say_news() {
     if (!w) return;
     if (const std::optional<std::string> said = w->view().take_announcement()) {
         announcer_.say(QString::fromStdString(*said), raise);
+    }
+}
+
+void WindowAccessible::say_first_read_note() {
+    GameWindow* w = game_window();
+    if (!w) return;
+    if (const std::optional<std::string> note = w->view().take_first_read_note()) {
+        announcer_.say(QString::fromStdString(*note), raise);
     }
 }
 
@@ -699,6 +755,7 @@ void tell_focus(GameWindow& window) {
     root->refresh(true);
     if (QAccessibleInterface* focused = root->focusChild()) {
         raise(QAccessibleEvent(focused, QAccessible::Focus));
+        root->say_first_read_note();
     }
 }
 

@@ -24,6 +24,7 @@ GamePort::GamePort(std::unique_ptr<Host> host)
 
 GamePort::GamePort(std::unique_ptr<Host> host, std::unique_ptr<Clock> wall)
     : wall_(std::move(wall)) {
+    first_start_ = !host->load("tallyrow/game");
     Restored restored = restore_game(*host, *wall_);
     view_ = std::make_unique<GameView>(std::move(host), std::move(restored.state),
                                        theme_by_name(restored.theme), *wall_, measure_);
@@ -56,6 +57,9 @@ void GamePort::heard(Input&& input) {
     }
     if (std::optional<std::string> said = speech_since(before, *view_)) {
         announcement_ = std::move(said);
+    }
+    if (view_->undos_made() != before.undos_made || view_->redos_made() != before.redos_made) {
+        undone_ = true;
     }
 }
 
@@ -137,6 +141,15 @@ void GamePort::activate(std::size_t index, double now) {
 
 std::optional<std::string> GamePort::take_announcement() {
     return std::exchange(announcement_, std::nullopt);
+}
+
+bool GamePort::take_undone() {
+    return std::exchange(undone_, false);
+}
+
+std::optional<std::string> GamePort::take_first_read_note() {
+    if (!std::exchange(first_start_, false)) return std::nullopt;
+    return first_start_note();
 }
 
 void GamePort::focus_node(std::size_t index) {

@@ -51,6 +51,8 @@ class GamePort final : public ViewPort {
     std::optional<std::size_t> caret_offset() override;
     void set_caret_offset(std::size_t offset, double now) override;
     std::optional<std::string> take_announcement() override;
+    std::optional<std::string> take_first_read_note() override;
+    bool take_undone() override;
 
   private:
     // Runs one input; while assistive technology listens, keeps what it changed to be said.
@@ -64,6 +66,8 @@ class GamePort final : public ViewPort {
     bool history_notice_shown_ = false;
     std::optional<std::string> announcement_;
     std::optional<SpeechMark> drag_mark_;  // the game as the press that began a drag found it
+    bool undone_ = false;        // an undo or redo changed the row, to be told by the sentence
+    bool first_start_ = false;  // no game was stored: the player may not know the game yet
 };
 
 }  // namespace tallyrow

@@ -82,6 +82,13 @@ class ViewPort {
     virtual void set_caret_offset(std::size_t /*offset*/, double /*now*/) {}
     // What the latest input changed, in one sentence for a screen reader to say, once.
     virtual std::optional<std::string> take_announcement() { return std::nullopt; }
+    // Whether the row's words changed by an undo or redo since the last call: the announcement
+    // tells that change whole, and a reader told of the text change as well would say "undo"
+    // and the whole row before it.
+    virtual bool take_undone() { return false; }
+    // What a screen reader says once, after it first read the window (how to learn the game,
+    // on a first start); none after that.
+    virtual std::optional<std::string> take_first_read_note() { return std::nullopt; }
 };
 
 }  // namespace tallyrow

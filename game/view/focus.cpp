@@ -48,6 +48,13 @@ std::vector<Node> GameView::build_nodes() const {
     if (!layout_) return {};
     const Layout& layout = *layout_;
     std::vector<Node> list = top_screen().nodes(query(layout));
+    // The row reads its own words, a character to each box; every other text is said as it is
+    // meant.
+    for (Node& node : list) {
+        if (node.role == NodeRole::Text) continue;
+        node.name = spoken_text(node.name);
+        node.description = spoken_text(node.description);
+    }
     // The copy notice stands over whatever screen is shown, last in reading order.
     if (notice_until_) {
         Node notice;
@@ -109,15 +116,28 @@ std::optional<std::size_t> GameView::default_focus() const {
 void GameView::resolve_focus() const {
     const Screen* shown = &top_screen();
     const std::optional<std::size_t> before = focus_index_;
+    const Screen* focus_screen_before = focus_screen_;
     if (shown != focus_screen_) {
         if (focus_screen_ != nullptr) screen_focus_[focus_screen_] = focus_key_;
         focus_key_ = screen_focus_[shown];
         focus_screen_ = shown;
     }
+    const bool same_screen = before.has_value() && shown == focus_screen_before;
     focus_index_.reset();
     if (focus_key_) {
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
             if (nodes_[i].focusable && focus_key_->matches(nodes_[i])) {
+                focus_index_ = i;
+                break;
+            }
+        }
+    }
+    // A control that became unavailable under the focus (a step at its limit) keeps it until
+    // the player moves on: the value it reached is heard, and the next Enter does nothing
+    // rather than the opposite step. It has left the Tab order, so it is not found again.
+    if (!focus_index_ && focus_key_ && same_screen) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (nodes_[i].dimmed && nodes_[i].tap && focus_key_->matches(nodes_[i])) {
                 focus_index_ = i;
                 break;
             }

@@ -151,8 +151,10 @@ bool GameView::escape(double now) {
 bool GameView::board_key(const KeyPress& press, double now) {
     if (press.control && !press.alt) {
         const bool z = is_char(press, U'z');
-        if (z && !press.shift) return undo(now);
-        if ((z && press.shift) || is_char(press, U'y')) return redo(now);
+        if (z && !press.shift) return undo(now) || decline(tr("Nothing to undo"));
+        if ((z && press.shift) || is_char(press, U'y')) {
+            return redo(now) || decline(tr("Nothing to redo"));
+        }
         if (is_char(press, U'n')) return new_puzzle(now);
         return false;
     }
@@ -180,7 +182,15 @@ bool GameView::board_key(const KeyPress& press, double now) {
                 return true;
             case U'd':
                 // Back to today's daily puzzle from a solved detour.
-                if (!state_.today_offered(wall_)) return false;
+                if (!state_.today_offered(wall_)) {
+                    if (state_.daily_of == day_number(wall_)) {
+                        return decline(tr("Today's puzzle is on the board"));
+                    }
+                    if (state_.todays_daily_solved(wall_)) {
+                        return decline(tr("Today's puzzle is solved"));
+                    }
+                    return decline(tr("D goes back to today's puzzle once this one is solved"));
+                }
                 tap(control::ResultCard{control::CardButton::Today}, now);
                 return true;
             case U't':
@@ -198,11 +208,14 @@ bool GameView::board_key(const KeyPress& press, double now) {
     const std::optional<std::size_t> at = focus();
     const bool on_row = at && nodes_[*at].role == NodeRole::Text;
     const std::size_t length = state_.row.size();
+    const bool playing = !state_.drag && state_.phase == Phase::Playing;
     switch (press.key) {
         case Key::Backspace:
-            return focus_row_if(caret_ > 0 && take_out_at(caret_ - 1, now));
+            if (focus_row_if(caret_ > 0 && take_out_at(caret_ - 1, now))) return true;
+            return playing && decline(tr("No operator before the caret"));
         case Key::Delete:
-            return focus_row_if(take_out_at(caret_, now));
+            if (focus_row_if(take_out_at(caret_, now))) return true;
+            return playing && decline(tr("No operator after the caret"));
         case Key::Left:
         case Key::Right: {
             const bool left = press.key == Key::Left;
@@ -431,6 +444,12 @@ bool GameView::perform(const MoveStep& step, double now) {
     }
     replaying_ = false;
     return done;
+}
+
+bool GameView::decline(std::string_view why) {
+    declined_ = why;
+    ++declines_made_;
+    return false;
 }
 
 bool GameView::undo(double now) {

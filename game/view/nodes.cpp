@@ -34,6 +34,48 @@ std::string number_in_words(int64_t value) {
                 {std::to_string(0 - static_cast<uint64_t>(value))});
 }
 
+std::string value_in_words(const Ratio& value) {
+    const std::string shown = display_value(value);
+    if (shown.empty() || shown.front() != '-') return shown;
+    return fill(tr_context("negative number", "minus {1}"), {shown.substr(1)});
+}
+
+std::string spoken_text(std::string_view text) {
+    static constexpr std::string_view DOT = "\u00B7", DASH = "\u2013";
+    const auto trim_back = [](std::string& out) {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+    };
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with(DOT)) {
+            trim_back(out);
+            out += ", ";
+            i += DOT.size();
+            while (i < text.size() && text[i] == ' ') ++i;
+        } else if (rest.starts_with(DASH)) {
+            trim_back(out);
+            out += ' ';
+            // TRANSLATORS: between the two ends of a range as a screen reader says it: "0:20
+            // to 0:30".
+            out += tr_context("range", "to");
+            out += ' ';
+            i += DASH.size();
+            while (i < text.size() && text[i] == ' ') ++i;
+        } else if (text[i] == '(') {
+            trim_back(out);
+            if (!out.empty()) out += ", ";
+            ++i;
+        } else if (text[i] == ')') {
+            ++i;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 Rect top_left_box(const Layout& layout) {
     const float x = layout.side_left + 0.4f * layout.header_size();
     const float room = std::max(layout.header_button(Header::Menu).x - x - layout.gap, 0.0f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/op.hpp"
+#include "core/ratio.hpp"
 #include "game/state/clock.hpp"
 #include "game/state/control.hpp"
 #include "game/state/state.hpp"
@@ -194,6 +195,13 @@ std::size_t open_panel(NodeList& list, const Layout& layout, std::string title,
 void open_screen(NodeList& list, const Layout& layout, std::string id, std::string name = {});
 // A number as it is read: "minus 7" for a negative one.
 std::string number_in_words(int64_t value);
+// A value as the row reads its numbers: "minus 235", "minus 3.33…".
+std::string value_in_words(const Ratio& value);
+// A text as a screen reader is to say it: the signs that only set words apart on the screen
+// ("·", "–", brackets) in words or a pause, so that none is named aloud ("middle dot"): "4
+// digits: best 0:24 · median 0:40" is said "4 digits: best 0:24, median 0:40", "Digits per
+// puzzle (2–5)" "Digits per puzzle, 2 to 5".
+std::string spoken_text(std::string_view text);
 // The box of the status texts and panel titles at the top left.
 Rect top_left_box(const Layout& layout);
 Rect block_rect(Point at, float edge);

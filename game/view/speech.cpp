@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/eval.hpp"
 #include "game/view/header.hpp"
 #include "game/view/label.hpp"
 #include "game/view/text.hpp"
@@ -75,6 +76,14 @@ std::vector<std::string> changed_settings(const std::vector<Node>& before,
     return out;
 }
 
+// One move in words: as it is said when made, and without the row it ends with where the row
+// that follows is another.
+struct MoveWords {
+    std::string said;
+    std::string alone;  // empty where `said` holds no row
+    const std::string& without_row() const { return alone.empty() ? said : alone; }
+};
+
 void join(std::string& sentence, std::string_view part) {
     if (part.empty()) return;
     if (!sentence.empty()) sentence += ", ";
@@ -83,8 +92,9 @@ void join(std::string& sentence, std::string_view part) {
 
 }  // namespace
 
-std::string move_in_words(std::span<const Slot> before, std::span<const Slot> after,
-                          std::size_t caret) {
+namespace {
+
+MoveWords move_words(std::span<const Slot> before, std::span<const Slot> after, std::size_t caret) {
     const auto differs = [](std::span<const Slot> a, std::span<const Slot> b, std::size_t i) {
         return i >= a.size() || i >= b.size() || a[i].id != b[i].id;
     };
@@ -102,24 +112,28 @@ std::string move_in_words(std::span<const Slot> before, std::span<const Slot> af
         const bool left = first > 0, right = first + 1 < after.size();
         if (left && right) {
             // TRANSLATORS: said when an operator is put into the row: "minus between 2 and 7".
-            return fill(tr("{1} between {2} and {3}"),
-                        {block, block_words(after[first - 1]), block_words(after[first + 1])});
+            return {fill(tr("{1} between {2} and {3}"),
+                         {block, block_words(after[first - 1]), block_words(after[first + 1])}),
+                    {}};
         }
         // TRANSLATORS: an operator put in at the start of the row: "minus before 4".
-        if (right) return fill(tr("{1} before {2}"), {block, block_words(after[first + 1])});
+        if (right) return {fill(tr("{1} before {2}"), {block, block_words(after[first + 1])}), {}};
         // TRANSLATORS: an operator put in at the end of the row: "minus after 1".
-        if (left) return fill(tr("{1} after {2}"), {block, block_words(after[first - 1])});
-        return block;
+        if (left) return {fill(tr("{1} after {2}"), {block, block_words(after[first - 1])}), {}};
+        return {block, {}};
     }
     if (before.size() == after.size() + 1) {
         if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(first) + 1, before.end(),
                         after.begin() + static_cast<std::ptrdiff_t>(first))) {
             return {};
         }
+        const std::string block = block_words(before[first]);
         // TRANSLATORS: an operator taken out of the row, then the row left: "minus taken out:
         // 4 2 7 1".
-        return fill(tr("{1} taken out: {2}"),
-                    {block_words(before[first]), row_in_words(tokens_of(after))});
+        return {fill(tr("{1} taken out: {2}"), {block, row_in_words(tokens_of(after))}),
+                // TRANSLATORS: an operator taken out, said before the row as it now stands
+                // after an undo or redo: "Undo: minus taken out, now 4 2 minus 7 1".
+                fill(tr("{1} taken out"), {block})};
     }
     if (before.size() != after.size() || first >= after.size()) return {};
     std::size_t last = after.size() - 1;
@@ -142,7 +156,22 @@ std::string move_in_words(std::span<const Slot> before, std::span<const Slot> af
     const bool moved_right = right && (!left || caret == last);
     const Slot& block = moved_right ? before[first] : before[last];
     // TRANSLATORS: a block moved along the row, then the row: "7 moved: 4 7 2 1".
-    return fill(tr("{1} moved: {2}"), {block_words(block), row_in_words(tokens_of(after))});
+    return {fill(tr("{1} moved: {2}"), {block_words(block), row_in_words(tokens_of(after))}),
+            // TRANSLATORS: a block moved, said before the row as it now stands after an undo or
+            // redo: "Undo: 7 moved, now 4 2 7 1".
+            fill(tr("{1} moved"), {block_words(block)})};
+}
+
+}  // namespace
+
+std::string move_in_words(std::span<const Slot> before, std::span<const Slot> after,
+                          std::size_t caret) {
+    return move_words(before, after, caret).said;
+}
+
+std::string first_start_note() {
+    // TRANSLATORS: said once by a screen reader on the game's first start, after the board.
+    return std::string(tr("F1 explains how to play"));
 }
 
 SpeechMark speech_mark(const GameView& view) {
@@ -156,6 +185,7 @@ SpeechMark speech_mark(const GameView& view) {
     mark.board = board_shown(view);
     mark.undos_made = view.undos_made();
     mark.redos_made = view.redos_made();
+    mark.declines_made = view.declines_made();
     mark.notice_until = view.notice_until();
     if (s.settings_snapshot && !view.shortcuts_shown()) mark.settings = view.nodes();
     return mark;
@@ -176,13 +206,29 @@ std::optional<std::string> speech_since(const SpeechMark& before, const GameView
                                  [&](const Slot& b) { return b.id == s.row[caret].id; });
                 caret = static_cast<std::size_t>(was - before.row.begin());
             }
-            // TRANSLATORS: said after Ctrl+Z: the move taken back, as in "minus between 2 and 7".
-            join(said, fill(tr("Undo: {1}"), {move_in_words(s.row, before.row, caret)}));
+            // The move taken back as it was made, then the row as it now stands: what was
+            // undone alone leaves the player to work out the row.
+            // TRANSLATORS: said after Ctrl+Z: the move taken back, then the row as it now
+            // stands: "Undo: minus between 2 and 7, now 4 2 7 1".
+            join(said,
+                 fill(tr("Undo: {1}, now {2}"), {move_words(s.row, before.row, caret).without_row(),
+                                                 row_in_words(s.row_tokens())}));
         } else if (view.redos_made() != before.redos_made) {
-            // TRANSLATORS: said after Ctrl+Y: the move made again, as in "minus between 2 and 7".
-            join(said, fill(tr("Redo: {1}"), {move_in_words(before.row, s.row, view.caret())}));
+            // TRANSLATORS: said after Ctrl+Y: the move made again, then the row as it now
+            // stands: "Redo: minus between 2 and 7, now 4 2 minus 7 1".
+            join(said, fill(tr("Redo: {1}, now {2}"),
+                            {move_words(before.row, s.row, view.caret()).without_row(),
+                             row_in_words(s.row_tokens())}));
         } else {
             join(said, move_in_words(before.row, s.row, view.caret()));
+        }
+        // The running total, where the board shows it, is what the row makes now.
+        if (s.show_total && s.phase == Phase::Playing && !s.row.empty()) {
+            if (const std::optional<Ratio> value = evaluate(s.row_tokens())) {
+                // TRANSLATORS: the running total after a move: "minus between 4 and 7, makes
+                // 2567".
+                join(said, fill(tr("makes {1}"), {value_in_words(*value)}));
+            }
         }
     }
     if (same_puzzle && before.phase == Phase::Playing && s.phase == Phase::Solved) {
@@ -198,8 +244,18 @@ std::optional<std::string> speech_since(const SpeechMark& before, const GameView
         // TRANSLATORS: said when a puzzle left unsolved ends the streak of solves in a row.
         if (before.streak > 0 && s.stats.streak == 0) join(said, tr("streak lost"));
         // A new puzzle on the board that stays: the reader's focus does not move to tell it.
-        if (before.board && board_shown(view)) join(said, puzzle_words(s));
+        if (before.board && board_shown(view)) {
+            join(said, puzzle_words(s));
+        } else if (!before.board && !board_shown(view)) {
+            // Replaced under a panel (the settings changed what a puzzle is): the board the
+            // player goes back to is not the one left.
+            // TRANSLATORS: said when a settings change replaced the puzzle under the panels:
+            // "New puzzle on the board: 4 2 7 1 equals 35".
+            join(said, fill(tr("New puzzle on the board: {1}"), {puzzle_words(s)}));
+        }
     }
+    // A key that asks for something and finds nothing to do says why, not nothing.
+    if (view.declines_made() != before.declines_made) join(said, view.declined());
     if (view.notice_until() && view.notice_until() != before.notice_until) {
         join(said, tr("Link copied"));
     }

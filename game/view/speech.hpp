@@ -28,6 +28,7 @@ struct SpeechMark {
     bool board = false;  // the board was the screen shown
     std::size_t undos_made = 0;
     std::size_t redos_made = 0;
+    std::size_t declines_made = 0;
     std::optional<double> notice_until;
     // The settings panel's nodes, whose texts a step changes; empty elsewhere.
     std::vector<Node> settings;
@@ -39,6 +40,9 @@ SpeechMark speech_mark(const GameView& view);
 // not follow by itself. Parts join as one sentence: "times between 7 and 1, solved in 0:16,
 // streak of 3".
 std::optional<std::string> speech_since(const SpeechMark& before, const GameView& view);
+
+// What a first start says once, after the window was first read: how to learn the game.
+std::string first_start_note();
 
 // One move of a block, from `before` to `after`, in words: an operator put in ("minus between 2
 // and 7"), taken out ("minus taken out: 4 2 7 1") or a block moved ("7 moved: 4 7 2 1"). Where

@@ -90,6 +90,10 @@ class GameView {
     // How many undos and redos were made, to tell one from a move that looks the same.
     std::size_t undos_made() const { return undos_made_; }
     std::size_t redos_made() const { return redos_made_; }
+    // Why the latest key that asks for something did nothing ("Nothing to undo"), counted so
+    // that the same reason twice is told twice.
+    std::size_t declines_made() const { return declines_made_; }
+    const std::string& declined() const { return declined_; }
     // Until when the copy notice shows: a new deadline is a new notice.
     std::optional<double> notice_until() const { return notice_until_; }
 
@@ -257,6 +261,10 @@ class GameView {
     bool replaying_ = false;  // an undo or redo is being made: not a new step
     std::size_t undos_made_ = 0;
     std::size_t redos_made_ = 0;
+    std::string declined_;
+    std::size_t declines_made_ = 0;
+    // Keeps why a key did nothing; false, as the key's result.
+    bool decline(std::string_view why);
 };
 
 }  // namespace tallyrow

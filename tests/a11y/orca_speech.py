@@ -80,22 +80,37 @@ class Orca:
         except FileNotFoundError:
             return []
 
+    def own_words(self):
+        """What Orca printed itself: why it would not start (another Orca of this user runs)."""
+        self.output.flush()
+        with open(self.output.name, encoding="utf-8", errors="replace") as f:
+            return f.read().strip() or "(it printed nothing)"
+
     def mark(self):
         self.seen = len(self.said())
 
     def wait_for(self, what, pattern, timeout=DEADLINE):
         """Waits for an utterance since the mark that matches `pattern`, and returns it."""
-        wanted = re.compile(pattern)
+        return self.wait_for_all(what, [pattern], timeout)[0]
+
+    def wait_for_all(self, what, patterns, timeout=DEADLINE):
+        """Waits until each pattern matches an utterance since the mark, and returns them."""
+        wanted = [re.compile(p) for p in patterns]
 
         def probe():
             if self.process.poll() is not None:
-                raise Failure(f"Orca ended with status {self.process.returncode}")
-            return next((s for s in self.said()[self.seen:] if wanted.search(s)), None)
+                raise Failure(f"Orca ended with status {self.process.returncode}: "
+                              f"{self.own_words()}")
+            heard = self.said()[self.seen:]
+            found = [next((s for s in heard if w.search(s)), None) for w in wanted]
+            return found if all(f is not None for f in found) else None
         try:
             return wait_until(what, probe, timeout)
-        except Failure:
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise failure
             heard = self.said()[self.seen:]
-            raise Failure(f"Orca did not say {what} ({pattern!r}); it said {heard}")
+            raise Failure(f"Orca did not say {what} ({patterns!r}); it said {heard}")
 
     def wait_for_log(self, what, text, timeout):
         """Waits for a line of the debug log that holds `text`."""
@@ -143,54 +158,115 @@ def keys(window, *names):
         subprocess.run(["xdotool", "key", "--delay", "30", *names], check=True, timeout=DEADLINE)
 
 
-# The game played by keys, and what each key must make Orca say: (keys, what, pattern).
+# The game played by keys, as a table: the keys, what they do, what Orca must say (each pattern
+# matches one utterance since the keys, in any order) and what it must not say (no utterance
+# since the keys matches, by the time all it must say was said).
 ROW = r"(\d )+\d equals (minus )?\d+"
+# Signs that only set words apart on the screen, named aloud.
+SIGN_WORDS = r"middle dot|en dash|left paren|right paren"
 PLAY = [
     # The caret goes to the gap between 2 and 7, and "-" puts a minus there.
-    (["Right", "Right"], "the block after the caret", r"^7$"),
-    (["minus"], "the minus placed", r"^minus between 2 and 7$"),
-    (["ctrl+z"], "what the undo took back", r"^Undo: minus between 2 and 7$"),
-    (["ctrl+y"], "what the redo made again", r"^Redo: minus between 2 and 7$"),
+    (["Right", "Right"], "the block after the caret", [r"^7$"], []),
+    (["minus"], "the minus placed", [r"^minus between 2 and 7$"], [r"makes"]),
+    # Undo and redo: the move, then the row as it now stands; "undo" and the row said once (Orca
+    # says both of itself when told of an undo's text change).
+    (["ctrl+z"], "what the undo took back and the row now",
+     [r"^Undo: minus between 2 and 7, now 4 2 7 1$"], [r"(?i)^undo$", r"^" + ROW + "$"]),
+    (["ctrl+y"], "what the redo made again and the row now",
+     [r"^Redo: minus between 2 and 7, now 4 2 minus 7 1$"], [r"(?i)^redo$", r"^" + ROW + "$"]),
     # The caret before an operator: Orca reads the character there, and the operator's word is
     # one sign it names ("−", said "minus"), not the first letter of the word.
-    (["Left"], "the operator after the caret", "^\u2212$"),
+    (["Left"], "the operator after the caret", ["^\u2212$"], []),
     # After the last block the caret stands before the equals sign, not on a space.
-    (["End"], "the equals sign after the row", r"^=$"),
-    (["Left"], "the caret on the 1", r"^1$"),
+    (["End"], "the equals sign after the row", [r"^=$"], []),
+    (["Left"], "the caret on the 1", [r"^1$"], []),
+    # A block moved with Shift: the move and the row, no character the caret passed.
+    (["shift+Left"], "the 1 moved", [r"^1 moved: 4 2 minus 1 7$"], [r"^(space)?$"]),
+    (["ctrl+z"], "the move taken back", [r"^Undo: 1 moved, now 4 2 minus 7 1$"],
+     [r"(?i)^undo$"]),
     # From the row, Shift+Tab reaches the tray's last operator; Left goes along the tray.
-    (["shift+Tab"], "the focused tray button", r"^minus push button"),
-    (["Left", "Left", "Left"], "the first tray button", r"^times push button"),
+    (["shift+Tab"], "the focused tray button", [r"^minus push button"], []),
+    (["Left", "Left", "Left"], "the first tray button", [r"^times push button"], []),
     (["Return"], "the times placed, the solve and the result against the time to beat",
-     r"^times between 7 and 1, solved in 0:\d\d, faster than 0:42$"),
-    (["n"], "the next puzzle", r"^" + ROW + "$"),
+     [r"^times between 7 and 1, solved in 0:\d\d, faster than 0:42$"], []),
+    (["n"], "the next puzzle", [r"^" + ROW + "$"], []),
     (["ctrl+n"], "the skip, the lost streak and the puzzle after it",
-     r"^skipped, streak lost, " + ROW + "$"),
-    (["s"], "the copy notice", r"^Link copied$"),
-    (["h"], "the history panel and its focused tab", r"All.*page tab"),
-    (["Escape"], "the board's row again", ROW),
-    (["h"], "the history panel again", r"All.*page tab"),
+     [r"^skipped, streak lost, " + ROW + "$"], []),
+    (["s"], "the copy notice", [r"^Link copied$"], []),
+    # Every panel is named as it opens, every time: the focus it left stays readable to Orca.
+    # A reader names no panel for a page tab, so the game says it first.
+    (["h"], "the history panel by name and its focused tab",
+     [r"^History( panel)?$", r"All.*page tab"], []),
+    (["Escape"], "the board's row again", [ROW], []),
+    (["h"], "the history panel again by name", [r"^History( panel)?$", r"All.*page tab"], []),
     # The focus comes back into the board: Orca names the panel it enters.
-    (["Escape"], "the board's name", r"^Board panel$"),
-    # Help opens over the board: its panel, its text, then its focused Close button; Escape
-    # goes back to the board.
-    (["question"], "the help panel's focused button", r"^Close push button"),
-    (["Escape"], "the board it opened from", ROW),
+    (["Escape"], "the board's name", [r"^Board panel$"], []),
+    # Help opens over the board: its panel by name, its focused Close button; Escape goes back.
+    (["question"], "the help panel by name and its focused button",
+     [r"^How to play panel", r"^Close push button"], []),
+    (["Escape"], "the board it opened from", [ROW], []),
+    # The statistics panel by name, then its figures, each with its group, the two best
+    # streaks apart; no sign named aloud.
+    (["t"], "the statistics panel by name and its figures",
+     [r"^Statistics panel", r"Daily puzzles, Played: \d+", r"Daily puzzles, Best streak: \d+",
+      r"All puzzles, Best streak: \d+"], [SIGN_WORDS]),
+    (["Escape"], "the board again", [ROW], []),
     # A button says its key: from the row, the fourth Tab is on the skip button.
-    (["Tab"] * 4, "the skip button and its key", r"^Skip puzzle push button.*Ctrl\+N"),
-    (["Escape"], "the menu", r"^Play push button"),
+    (["Tab"] * 4, "the skip button and its key", [r"^Skip puzzle push button.*Ctrl\+N"], []),
+    (["Escape"], "the menu", [r"^Play push button"], []),
+    # From the menu's first button, Down reaches Settings; in the panel the focus starts on the
+    # first operator, and five Tabs (the four operators, "Fewer digits") reach "More digits".
+    (["Down"], "the Settings button", [r"^Settings push button"], []),
+    (["Return"], "the settings panel", [r"^Settings panel"],
+     [r"no smallest answer", r"no largest answer", SIGN_WORDS]),
+    (["Tab"] * 5, "the More digits button", [r"^More digits push button"], []),
+    # A step keeps the focus where it was pressed, also at its limit: only the value is said.
+    (["Return"], "the new number of digits", [r"^5 digits$"], [r"Fewer digits"]),
 ]
 
 
-def open_settings(orca, window):
-    """From the menu's first button, Down reaches Settings; in the panel the focus starts on the
-    first operator, and five Tabs (the four operators, "Fewer digits") reach "More digits"."""
-    for names, what, pattern in [(["Down"], "the Settings button", r"^Settings push button"),
-                                 (["Return"], "the settings panel", r"^Settings panel"),
-                                 (["Tab"] * 5, "the More digits button",
-                                  r"^More digits push button")]:
+def play(orca, window, table, focus_from=None):
+    for step, (names, what, must, must_not) in enumerate(table):
         orca.mark()
         keys(window, *names)
-        print(f"{' '.join(names)[:16]:>16}: {orca.wait_for(what, pattern)}")
+        heard = orca.wait_for_all(what, must)
+        if step == 0 and focus_from is not None:
+            # Whatever the window's first focus made Orca say is in the log by now; the note
+            # after it may come as the first key is pressed.
+            check_first_read(orca.said()[focus_from:])
+        since = orca.said()[orca.seen:]
+        for pattern in must_not:
+            wrong = [s for s in since if re.search(pattern, s)]
+            if wrong:
+                raise Failure(f"after {' '.join(names)} Orca said {wrong!r}, which matches "
+                              f"{pattern!r}; it said {since}")
+        shown = []
+        for said in dict.fromkeys(heard):  # an utterance that several patterns match, once
+            if said in SIGN_NAMES:
+                if spoken_name(said) != SIGN_NAMES[said]:
+                    raise Failure(f"Orca names {said!r} {spoken_name(said)!r}, "
+                                  f"not {SIGN_NAMES[said]!r}")
+                said += f" (said {spoken_name(said)!r})"
+            shown.append(said)
+        print(f"{' '.join(names)[:16]:>16}: {' | '.join(shown)}")
+
+
+def tab_until(orca, window, what, pattern, most=40):
+    """Tab until Orca names the control `pattern` matches: where it is in the Tab order is the
+    panel's own affair."""
+    wanted = re.compile(pattern)
+    for _ in range(most):
+        orca.mark()
+        keys(window, "Tab")
+        try:
+            heard = orca.wait_for("the next control", r"push button|check box|radio button|"
+                                  r"page tab|list item|" + ROW, DEADLINE / 4)
+        except Failure:
+            continue
+        if wanted.search(heard):
+            print(f"{'Tab…':>16}: {heard}")
+            return heard
+    raise Failure(f"no Tab reached {what} ({pattern!r})")
 
 
 # A character read alone is spoken by its name: the signs the row's words are read as.
@@ -205,7 +281,11 @@ def spoken_name(character):
 
 def check_first_read(heard):
     """The row as Orca reads it when the window comes to the front: once, with the line under it
-    once (tied to the row, so said with it and not again as a loose text of the board)."""
+    once (tied to the row, so said with it and not again as a loose text of the board); on a
+    first start, then once how to learn the game."""
+    notes = [s for s in heard if s == "F1 explains how to play"]
+    if len(notes) != 1:
+        raise Failure(f"Orca said {len(notes)} times how to learn the game: {heard}")
     last = max((i for i, s in enumerate(heard) if "4 2 7 1 equals 35" in s), default=None)
     if last is None:
         raise Failure(f"Orca did not read the row; it said {heard}")
@@ -215,33 +295,50 @@ def check_first_read(heard):
     if len(rows) != 1 or len(lines) != 1:
         raise Failure(f"Orca read the row {len(rows)} times and its line {len(lines)} times: "
                       f"{read}")
-    print(f"{'(focus)':>16}: {', '.join(read)}")
+    print(f"{'(focus)':>16}: {', '.join(read[:read.index(rows[0]) + 1])}, {notes[0]}")
 
 
 def run(orca, window, focus_from):
-    for step, (names, what, pattern) in enumerate(PLAY):
+    play(orca, window, PLAY, focus_from)
+    # The running total on: Tab to its switch, turn it on, back to the board.
+    tab_until(orca, window, "the running total's switch", r"^Running total check box")
+    play(orca, window, [
+        (["space"], "the switch on", [r"checked"], [r"not checked"]),
+        # The settings replaced the puzzle under the menu: that is said as the panel closes.
+        (["Escape"], "the menu after the settings and the new puzzle",
+         [r"^Settings push button", r"^New puzzle on the board: " + ROW + "$"], []),
+        (["Escape"], "the board", [r"^Board panel$"], []),
+    ])
+    tab_until(orca, window, "the row", ROW)
+    play(orca, window, [
+        (["Home", "Right"], "the caret after the first block", [r"^\d$"], []),
+        (["plus"], "the plus placed and what the row makes now",
+         [r"^plus between \d and \d, makes (minus )?[\d.…]+$"], []),
+    ])
+    # The calendar: a month change is said at once, and Left and Right go on across weeks and
+    # months. The timings are printed, not asserted: speed is the benchmark's to judge.
+    play(orca, window, [(["t"], "the statistics panel", [r"^Statistics panel"], [])])
+    tab_until(orca, window, "a day of the calendar", r"^\w+ \d+ \w+: .*push button")
+    day = r"^\w+ \d+ \w+: .*push button"
+    for names, what, pattern in [(["Prior"], "a day of the month before", day),
+                                 (["Next"], "a day of the month after", day)]:
         orca.mark()
+        began = time.monotonic()
         keys(window, *names)
         heard = orca.wait_for(what, pattern)
-        if step == 0:
-            # Whatever the window's first focus made Orca say is in the log by now.
-            check_first_read(orca.said()[focus_from:orca.seen])
-        if heard in SIGN_NAMES:
-            if spoken_name(heard) != SIGN_NAMES[heard]:
-                raise Failure(f"Orca names {heard!r} {spoken_name(heard)!r}, "
-                              f"not {SIGN_NAMES[heard]!r}")
-            heard += f" (said {spoken_name(heard)!r})"
-        print(f"{' '.join(names):>16}: {heard}")
-
-    open_settings(orca, window)
-    orca.mark()
-    keys(window, "Return")
-    heard = orca.wait_for("the new number of digits", r"^\d+ digits$")
-    print(f"{'Return':>16}: {heard}")
-    orca.mark()
-    keys(window, "Escape")
-    heard = orca.wait_for("the menu after the settings", r"^Settings push button")
-    print(f"{'Escape':>16}: {heard}")
+        print(f"{' '.join(names):>16}: {heard} ({time.monotonic() - began:.2f} s)")
+    # The page keys keep the date, the 1st where the focus was: Left crosses into the month
+    # before, Right back, and on from a Sunday into the next week.
+    play(orca, window, [
+        (["Left"], "the month before's last day", [r"^\w+ (28|29|30|31) \w+: "], []),
+        (["Right"], "the first again", [r"^\w+ 1 \w+: "], []),
+    ])
+    for _ in range(7):
+        orca.mark()
+        keys(window, "Right")
+        if orca.wait_for("the next day", day).startswith("Sunday"):
+            break
+    play(orca, window, [(["Right"], "the Monday after the Sunday", [r"^Monday \d+ \w+: "], [])])
 
 
 def main():
@@ -268,6 +365,8 @@ def main():
         return 0
     except (Failure, subprocess.SubprocessError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
+        if game is not None and game.poll() is not None:
+            print(f"the game had ended with status {game.returncode}", file=sys.stderr)
         return 1
     finally:
         if game is not None:

@@ -366,7 +366,7 @@ def run(game):
     # The statistics panel from the menu: its figures are labels, its days buttons named in words.
     game.key("Escape")
     game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "Statistics"))
-    poll("the solved figure", lambda: any(n.name == "Solved: 1" for n in game.nodes()))
+    poll("the solved figure", lambda: any(n.name == "All puzzles, Solved: 1" for n in game.nodes()))
     today = poll("today's day button", lambda: next(
         (n for n in game.named(pyatspi.ROLE_PUSH_BUTTON) if n.endswith(", today")), None))
     check(game.find(pyatspi.ROLE_PUSH_BUTTON, "Previous month") is not None,

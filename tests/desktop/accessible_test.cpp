@@ -45,9 +45,11 @@ class ListedView final : public ViewPort {
     std::optional<std::string> take_announcement() override {
         return std::exchange(announcement, std::nullopt);
     }
+    bool take_undone() override { return std::exchange(undone, false); }
 
     std::vector<Node> list;
     std::optional<std::string> announcement;
+    bool undone = false;
     std::vector<std::size_t> pressed;
     std::vector<std::size_t> focused;
     std::optional<std::size_t> caret;
@@ -386,6 +388,7 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
     for (QAccessibleInterface* panel = root()->child(0); int i : {0, 1, 2, 3, 4, 5}) {
         ASSERT_NE(panel->child(i), nullptr);  // a client has read every object
     }
+    const QAccessible::Id old_focus = QAccessible::uniqueId(root()->child(0)->child(0));
     heard.clear();
     set_accessibility_sink(hear);
     view.list = screen("History", "All", 6);
@@ -396,6 +399,88 @@ TEST_F(AccessibleTest, AScreenThatGoesOrComesIsOneChangeForAClient) {
         {QAccessible::ObjectCreated, "History"},
         {QAccessible::Focus, "All"}};
     EXPECT_EQ(heard, expected);
+
+    // The focus it left still answers, as it was, outside the tree: a reader compares the two to
+    // name the panel the focus entered, which it cannot do with an object already gone.
+    QAccessibleInterface* left = QAccessible::accessibleInterface(old_focus);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->text(QAccessible::Name), "Skip puzzle");
+    EXPECT_EQ(left->parent(), root());
+    EXPECT_EQ(root()->indexOfChild(left), -1);
+    EXPECT_FALSE(left->state().focused);
+    // Only a few stay, however often the screen changes.
+    for (const char* title : {"A", "B", "C", "D", "E", "F"}) {
+        view.list = screen(title, title, 2);
+        refresh_accessibility(*window);
+    }
+    EXPECT_EQ(QAccessible::accessibleInterface(old_focus), nullptr);
+}
+
+// A reader names the panel a focus enters, but never for a page tab: the panel's name is said
+// first, once, as the panel comes.
+TEST_F(AccessibleTest, APanelThatOpensOnAPageTabIsNamedBeforeIt) {
+    refresh_accessibility(*window);
+    const auto history = [] {
+        Node all = inside(tab("All", 0, true), 0);
+        all.focused = true;
+        return std::vector<Node>{container(NodeRole::Panel, "History", {0, 0, 360, 600}), all,
+                                 inside(tab("Solved", 1, false), 0)};
+    };
+    heard.clear();
+    set_accessibility_sink(hear);
+    view.list = history();
+    refresh_accessibility(*window);
+    std::vector<Node> other = history();
+    other[1].focused = false;
+    other[2].focused = true;  // another tab, in the same panel
+    view.list = other;
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    const auto at = [](QAccessible::Event type, const std::string& name) {
+        return std::find(heard.begin(), heard.end(), std::pair{type, name}) - heard.begin();
+    };
+    const auto count = [](QAccessible::Event type, const std::string& name) {
+        return std::count(heard.begin(), heard.end(), std::pair{type, name});
+    };
+    EXPECT_EQ(count(QAccessible::ObjectShow, "History"), 1) << "once, as it opens";
+    EXPECT_LT(at(QAccessible::ObjectShow, "History"), at(QAccessible::Focus, "All"));
+    EXPECT_EQ(count(QAccessible::Focus, "Solved"), 1);
+}
+
+// An undo's sentence tells the row as it now stands; its text change is not told as well, or a
+// reader would say "undo" and the whole row before the sentence.
+TEST_F(AccessibleTest, AnUndoneRowIsToldByItsSentenceAlone) {
+    refresh_accessibility(*window);
+    (void)root()->child(3);  // a client has seen the row
+    const auto text_changes = [] {
+        return std::count_if(heard.begin(), heard.end(), [](const auto& e) {
+            return e.first == QAccessible::TextUpdated || e.first == QAccessible::TextInserted ||
+                   e.first == QAccessible::TextRemoved;
+        });
+    };
+    set_accessibility_sink(hear);
+    heard.clear();
+    view.list[3].name = "4 2 minus 7 1 equals 35";
+    refresh_accessibility(*window);
+    EXPECT_EQ(text_changes(), 1) << "a move is told as a text change";
+    heard.clear();
+    view.list[3].name = "4 2 7 1 equals 35";
+    view.undone = true;
+    view.announcement = "Undo: minus between 2 and 7, now 4 2 7 1";
+    refresh_accessibility(*window);
+    set_accessibility_sink(nullptr);
+    EXPECT_EQ(text_changes(), 0);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(),
+                         std::pair{QAccessible::ObjectShow,
+                                   std::string("Undo: minus between 2 and 7, now 4 2 7 1")}),
+              1);
+}
+
+TEST_F(AccessibleTest, TheResultCardIsADialogAndNotAnAlert) {
+    Node card = container(NodeRole::Dialog, "Solved in 0:42", {20, 100, 320, 400});
+    view.list = {card, inside(button("Close", {40, 430, 100, 40}, 0), 0)};
+    refresh_accessibility(*window);
+    EXPECT_EQ(root()->child(0)->role(), QAccessible::Dialog);
 }
 
 TEST_F(AccessibleTest, WhatTheGameSaysComesToShowAsANewNotificationInTheStatusLine) {

@@ -199,8 +199,8 @@ TEST_F(StatsWindowTest, ScreenReadersReadThePanelAndPressADay) {
     const auto Label = QAccessible::StaticText;
     const auto Button = QAccessible::PushButton;
     EXPECT_TRUE(find(QAccessible::Heading, "Statistics"));
-    EXPECT_TRUE(find(Label, "Finished puzzles in the history: 1"));
-    EXPECT_TRUE(find(Label, "Solved of those: 0%"));
+    EXPECT_TRUE(find(Label, "All puzzles, Finished puzzles in the history: 1"));
+    EXPECT_TRUE(find(Label, "All puzzles, Solved of those: 0%"));
     EXPECT_TRUE(find(Label, "Solve a puzzle and your times will show here."));
     EXPECT_TRUE(find(Label, "January 2027"));
     EXPECT_TRUE(find(Button, "Previous month"));
@@ -214,6 +214,42 @@ TEST_F(StatsWindowTest, ScreenReadersReadThePanelAndPressADay) {
     paint();
     EXPECT_NE(state().overlay, Overlay::Statistics);
     EXPECT_EQ(state().daily_of, TODAY - 2);
+}
+
+std::vector<QAccessible::Event> heard_events;
+void hear_event(QAccessibleEvent* event) {
+    heard_events.push_back(event->type());
+}
+
+// A month change under a screen reader: the month's days go and come as one container, not one
+// change for each day, and the focus follows.
+TEST_F(StatsWindowTest, AMonthChangeIsAFewChangesForAScreenReader) {
+    type('t');
+    ASSERT_EQ(state().overlay, Overlay::Statistics);
+    const std::vector<Node> nodes = game->nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].name == "Friday 15 January: not played, today") game->focus_node(i);
+    }
+    paint();
+    refresh_accessibility(*window);
+    // A client that has read every object of the panel.
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(window.get())};
+    std::size_t read = 0;
+    while (!pending.empty()) {
+        QAccessibleInterface* at = pending.back();
+        pending.pop_back();
+        ++read;
+        for (int i = 0; i < at->childCount(); ++i) pending.push_back(at->child(i));
+    }
+    ASSERT_GT(read, 40u);
+    heard_events.clear();
+    const AccessibilitySink before = set_accessibility_sink(hear_event);
+    key(Qt::Key_PageUp);
+    refresh_accessibility(*window);
+    set_accessibility_sink(before);
+    EXPECT_EQ(places().month.month, 12u);
+    EXPECT_LE(heard_events.size(), 6u);
+    EXPECT_EQ(std::count(heard_events.begin(), heard_events.end(), QAccessible::Focus), 1);
 }
 
 }  // namespace

@@ -529,7 +529,12 @@ TEST_F(KeysTest, DimmedMonthArrowsLeaveTheTabOrder) {
     tab_to("Previous month");
     for (int i = 0; i < 40 && has("Previous month"); ++i) press(Key::Enter);
     EXPECT_FALSE(has("Previous month"));
-    EXPECT_EQ(focused().name, "Next month");  // its row's other arrow
+    // The focus stays where it was pressed, and the next Enter does nothing.
+    EXPECT_EQ(focused().name, "Previous month");
+    const uint32_t month = view->state().calendar_month;
+    press(Key::Enter);
+    EXPECT_EQ(view->state().calendar_month, month);
+    press(Key::Tab);
     for (const Key k : {Key::Home, Key::End, Key::Home}) {
         press(k);
         EXPECT_NE(focused().name, "Previous month");
@@ -730,7 +735,12 @@ TEST_F(KeysTest, AStepButtonAtItsLimitLeavesTheTabOrder) {
     for (int i = 0; i < 12 && has("More digits"); ++i) press(Key::Enter);
     EXPECT_EQ(view->state().settings.length, MAX_LENGTH);
     EXPECT_FALSE(has("More digits"));
-    // The focus goes to the row's other step, which can still act.
+    // The focus stays where the player pressed: the next Enter does nothing, not the opposite.
+    EXPECT_EQ(focused().name, "More digits");
+    press(Key::Enter);
+    EXPECT_EQ(view->state().settings.length, MAX_LENGTH);
+    EXPECT_EQ(focused().name, "More digits");
+    press(Key::Left);
     EXPECT_EQ(focused().name, "Fewer digits");
     for (int i = 0; i < 40; ++i) {
         press(Key::Tab);
@@ -746,7 +756,9 @@ TEST_F(KeysTest, AStepButtonAtItsLimitLeavesTheTabOrder) {
     tab_to("Raise the smallest answer");
     for (int i = 0; i < 60 && has("Raise the smallest answer"); ++i) press(Key::Enter);
     EXPECT_FALSE(has("Raise the smallest answer"));
-    EXPECT_EQ(focused().name, "Lower the smallest answer");
+    EXPECT_EQ(focused().name, "Raise the smallest answer");
+    press(Key::Tab);
+    EXPECT_NE(focused().name, "Raise the smallest answer");
 }
 
 // Keys that change the row take the focus to it, wherever it was on the board.
@@ -864,7 +876,7 @@ TEST_F(KeysTest, ControlQuestionMarkShowsTheShortcutsOverAnyScreenUntilEscape) {
             return all;
         }();
         EXPECT_EQ(names.front(), "Keyboard shortcuts");
-        EXPECT_EQ(std::ranges::count(names, "Ctrl+N: skip the puzzle (or the next puzzle)"), 1);
+        EXPECT_EQ(std::ranges::count(names, "Ctrl+N: skip the puzzle, or the next puzzle"), 1);
         EXPECT_EQ(focusable_names(), std::vector<std::string>{"Close"});
         // Keys of the screen under it do nothing while it shows.
         for (const KeyPress& k : {ctrl(U'n'), KeyPress::typed(U'h'), KeyPress::of(Key::PageDown),

@@ -36,7 +36,7 @@ TEST_F(ResultCardTest, ADailySolveOpensItEscapeClosesItAndTheKeyOrTheButtonOpens
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->role, NodeRole::Dialog);
     for (const char* label : {"Time: 0:24", "Daily streak: 1", "Best daily streak: 1",
-                              "Solve times: 0:20\u20130:30: 1 solve, the latest",
+                              "Solve times: 0:20 to 0:30: 1 solve, the latest",
                               "Next daily puzzle in 15:59:36"}) {
         const Node* n = node_named(label);
         ASSERT_TRUE(n) << label;
@@ -147,8 +147,8 @@ TEST_F(ResultCardTest, TodaysTimeIsWeighedAgainstTheDaysBefore) {
     start(std::move(s));
     solve_by_keys(30);
     ASSERT_EQ(overlay(), Overlay::ResultCard);
-    for (const char* label : {"Right on your median", "Daily puzzles: best 0:20 \u00B7 median 0:30",
-                              "Solve times: 0:20\u20130:30: 1 solve; 0:30\u20130:45: 3 solves, "
+    for (const char* label : {"Right on your median", "Daily puzzles: best 0:20, median 0:30",
+                              "Solve times: 0:20 to 0:30: 1 solve; 0:30 to 0:45: 3 solves, "
                               "the latest"}) {
         EXPECT_TRUE(node_named(label)) << label;
     }

@@ -59,14 +59,15 @@ class SpeechTest : public ::testing::Test {
     double now = 100.0;
 };
 
-TEST_F(SpeechTest, AMoveSaysWhatChangedAndUndoAndRedoSayTheMoveTheyTakeBackOrMakeAgain) {
+TEST_F(SpeechTest, AMoveSaysWhatChangedAndUndoAndRedoSayTheMoveThenTheRowAsItNowStands) {
     EXPECT_EQ(said(Key::Right), std::nullopt) << "the reader follows the caret by itself";
     said(Key::Right);
     EXPECT_EQ(said(U'-'), "minus between 2 and 7");
-    EXPECT_EQ(said(ctrl(U'z')), "Undo: minus between 2 and 7");
-    EXPECT_EQ(said(ctrl(U'y')), "Redo: minus between 2 and 7");
+    EXPECT_EQ(said(ctrl(U'z')), "Undo: minus between 2 and 7, now 4 2 7 1")
+        << "the row as it now stands, not as it was";
+    EXPECT_EQ(said(ctrl(U'y')), "Redo: minus between 2 and 7, now 4 2 minus 7 1");
     EXPECT_EQ(said(Key::Backspace), "minus taken out: 4 2 7 1");
-    EXPECT_EQ(said(ctrl(U'z')), "Undo: minus taken out: 4 2 7 1");
+    EXPECT_EQ(said(ctrl(U'z')), "Undo: minus taken out, now 4 2 minus 7 1");
     EXPECT_EQ(said(Key::Home), std::nullopt);
     EXPECT_EQ(said(U'+'), "plus before 4");
     said(Key::End);
@@ -78,8 +79,25 @@ TEST_F(SpeechTest, AMovedBlockIsTheOneTheCaretFollowedAlsoWhenUndone) {
     said(Key::Right);
     said(Key::Right);
     EXPECT_EQ(said(shifted(Key::Right)), "7 moved: 4 2 1 7") << "two neighbours swapped";
-    EXPECT_EQ(said(ctrl(U'z')), "Undo: 7 moved: 4 2 1 7");
+    EXPECT_EQ(said(ctrl(U'z')), "Undo: 7 moved, now 4 2 7 1");
     EXPECT_EQ(said(shifted(Key::Left)), "7 moved: 4 7 2 1");
+}
+
+TEST_F(SpeechTest, WithTheRunningTotalShownEachMoveSaysWhatTheRowMakes) {
+    GameState state = view->state();
+    state.show_total = true;
+    view = std::make_unique<GameView>(std::make_unique<MemoryHost>(), std::move(state),
+                                      theme_by_name("autumn"), wall, measure);
+    view->draw(W, H, now);
+    said(Key::Right);
+    said(Key::Right);
+    EXPECT_EQ(said(U'-'), "minus between 2 and 7, makes minus 29");
+    EXPECT_EQ(said(ctrl(U'z')), "Undo: minus between 2 and 7, now 4 2 7 1, makes 4271");
+    EXPECT_EQ(said(ctrl(U'y')), "Redo: minus between 2 and 7, now 4 2 minus 7 1, makes minus 29");
+    said(Key::Right);
+    wall.advance(16);
+    EXPECT_EQ(said(U'*'), "times between 7 and 1, solved in 0:16")
+        << "a solved row makes its target: the solve says it";
 }
 
 TEST_F(SpeechTest, TheSolveSaysItsTimeAndTheStreakThenTheNextPuzzleAndASkipAreSaid) {
@@ -118,6 +136,23 @@ TEST_F(SpeechTest, ASolveAgainstATimeToBeatSaysTheResultAndAStreakItsLength) {
               "times between 7 and 1, solved in 0:50, not faster than 0:42, streak of 3");
 }
 
+TEST_F(SpeechTest, AKeyWithNothingToDoSaysWhyNot) {
+    const struct {
+        KeyPress key;
+        const char* said;
+    } cases[] = {
+        {ctrl(U'z'), "Nothing to undo"},
+        {ctrl(U'y'), "Nothing to redo"},
+        {KeyPress::of(Key::Delete), "No operator after the caret"},
+        {KeyPress::of(Key::Backspace), "No operator before the caret"},
+        {KeyPress::typed(U'd'), "D goes back to today's puzzle once this one is solved"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(said(c.key), c.said);
+        EXPECT_EQ(said(c.key), c.said) << "the same reason again is said again";
+    }
+}
+
 TEST_F(SpeechTest, ShareSaysTheCopyNoticeEachTime) {
     EXPECT_EQ(said(U's'), "Link copied");
     now += 0.5;
@@ -148,6 +183,12 @@ TEST_F(SpeechTest, ASettingsStepSaysItsNewValue) {
     const uint64_t digits = view->state().settings.length;
     EXPECT_EQ(press_named("More digits"), std::to_string(digits + 1) + " digits");
     EXPECT_EQ(press_named("Fewer digits"), std::to_string(digits) + " digits");
+    press_named("Fewer digits");
+    // Closed, the panel leaves a new puzzle of that length under the menu: that is said too.
+    const std::optional<std::string> closed = said(Key::Escape);
+    ASSERT_NE(view->state().overlay, Overlay::Settings);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_TRUE(closed->starts_with("New puzzle on the board: ")) << *closed;
 }
 
 }  // namespace

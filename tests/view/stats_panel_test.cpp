@@ -107,7 +107,7 @@ TEST_F(StatsPanelTest, AnEmptyHistoryShowsAFriendlyLineInPlaceOfTheChart) {
     const Frame frame = draw();
     EXPECT_TRUE(find_text(frame, "Solve a puzzle and your times will show here."));
     EXPECT_TRUE(places().bars.empty());
-    EXPECT_TRUE(node_named("Solved: 0"));
+    EXPECT_TRUE(node_named("All puzzles, Solved: 0"));
 }
 
 TEST_F(StatsPanelTest, NodesNameEveryFigureBarAndDayInWords) {
@@ -115,14 +115,16 @@ TEST_F(StatsPanelTest, NodesNameEveryFigureBarAndDayInWords) {
     open_panel();
     draw();
     for (const char* name :
-         {"Solved: 3", "Finished puzzles in the history: 5", "Solved of those: 60%",
-          "Daily puzzles", "Played: 5", "Solved: 40%", "Current streak: 2", "Best streak: 2",
-          "All puzzles", "4 digits: best 0:24 \u00B7 median 0:40",
+         {"All puzzles, Solved: 3", "All puzzles, Finished puzzles in the history: 5",
+          "All puzzles, Solved of those: 60%", "Daily puzzles", "Daily puzzles, Played: 5",
+          "Daily puzzles, Solved: 40%", "Daily puzzles, Current streak: 2",
+          "Daily puzzles, Best streak: 2", "All puzzles",
+          "All puzzles, 4 digits: best 0:24, median 0:40",
           "Wednesday 13 January: solved on the day in 0:24, in the daily streak",
           "Tuesday 5 January: solved on a later day in 0:40", "Wednesday 6 January: skipped",
           "Sunday 3 January: not played", "Friday 15 January: not played, today",
-          "Solve times: 0:20\u20130:30: 1 solve; 0:30\u20130:45: 1 solve; "
-          "0:45\u20131:00: 0 solves; 1:00\u20131:30: 1 solve, the latest"}) {
+          "Solve times: 0:20 to 0:30: 1 solve; 0:30 to 0:45: 1 solve; "
+          "0:45 to 1:00: 0 solves; 1:00 to 1:30: 1 solve, the latest"}) {
         EXPECT_TRUE(node_named(name)) << name;
     }
     // The calendar's legend names its four states and the band.
@@ -169,6 +171,34 @@ TEST_F(StatsPanelTest, MonthsMoveByArrowAndPageKeysWithinTheHistory) {
     EXPECT_FALSE(places().has_previous);
     for (int i = 0; i < 12; ++i) key(Key::PageDown);
     EXPECT_TRUE(find_text(draw(), "January 2027"));
+}
+
+TEST_F(StatsPanelTest, LeftAndRightGoDayByDayAcrossWeeksAndMonths) {
+    start_with_history();
+    open_panel();
+    tap(centre_of(places().previous));
+    key(Key::Tab);
+    const auto focus_on = [&](std::string_view prefix) {
+        const std::vector<Node>& nodes = view->nodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].name.starts_with(prefix)) view->set_focus(i);
+        }
+    };
+    const auto focused = [&] { return view->nodes()[view->focus().value()].name; };
+    // Sunday is the end of a week's row, not a dead end.
+    focus_on("Sunday 6 December");
+    key(Key::Right);
+    EXPECT_TRUE(focused().starts_with("Monday 7 December")) << focused();
+    key(Key::Left);
+    EXPECT_TRUE(focused().starts_with("Sunday 6 December")) << focused();
+    // The month's last day leads into the next month, and its first back.
+    focus_on("Thursday 31 December");
+    key(Key::Right);
+    EXPECT_TRUE(find_text(draw(), "January 2027"));
+    EXPECT_TRUE(focused().starts_with("Friday 1 January")) << focused();
+    key(Key::Left);
+    EXPECT_TRUE(find_text(draw(), "December 2026"));
+    EXPECT_TRUE(focused().starts_with("Thursday 31 December")) << focused();
 }
 
 TEST_F(StatsPanelTest, APastDayOpensItsDailyByPointerAndByKey) {
@@ -276,8 +306,8 @@ TEST_F(StatsPanelTest, TheDailyFiguresStandLargeAboveTheRest) {
     ASSERT_EQ(P.headline.size(), 4u);
     EXPECT_LT(P.headline.back().rect.y, P.all_heading.y);
     // Their times: the fastest and the median of the days solved on the day.
-    EXPECT_TRUE(node_named("Best daily time: 0:24"));
-    EXPECT_TRUE(node_named("Median daily time: 0:50"));
+    EXPECT_TRUE(node_named("Daily puzzles, Best daily time: 0:24"));
+    EXPECT_TRUE(node_named("Daily puzzles, Median daily time: 0:50"));
 }
 
 TEST_F(StatsPanelTest, TheChartSaysWhatItKnowsOfUntimedSolves) {
@@ -295,7 +325,7 @@ TEST_F(StatsPanelTest, TheChartSaysWhatItKnowsOfUntimedSolves) {
     start(s);
     open_panel();
     draw();
-    EXPECT_TRUE(node_named("Solve times: 0:20\u20130:30: 1 solve, the latest timed solve"));
+    EXPECT_TRUE(node_named("Solve times: 0:20 to 0:30: 1 solve, the latest timed solve"));
 }
 
 TEST_F(StatsPanelTest, TheLatestBarStandsApartInEveryPalette) {

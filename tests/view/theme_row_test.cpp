@@ -140,6 +140,20 @@ TEST_F(ThemeRowTest, KeysMoveAlongThePalettesAndChooseOne) {
     EXPECT_EQ(view->theme_choice(), ThemeChoice::Desktop);
     EXPECT_EQ(view->theme().name, "dark");
     EXPECT_FALSE(host->documents.contains(THEME_DOCUMENT));
+
+    // The row is one Tab stop, on the palette chosen.
+    press_key(Key::Right);
+    press_key(Key::Enter);
+    ASSERT_EQ(view->theme_choice(), ThemeChoice::Autumn);
+    std::vector<std::string> tabbed;
+    for (int i = 0; i < 60; ++i) {
+        press_key(Key::Tab);
+        const Node& at = view->nodes()[*view->focus()];
+        if (at.role == NodeRole::RadioButton) tabbed.push_back(at.name);
+    }
+    ASSERT_FALSE(tabbed.empty());
+    EXPECT_TRUE(std::ranges::all_of(tabbed, [](const std::string& n) { return n == "Autumn"; }))
+        << tabbed.size();
 }
 
 TEST_F(ThemeRowTest, ThePalettesAreRadioButtonsInAGroupNamedColours) {

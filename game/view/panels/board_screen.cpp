@@ -90,13 +90,6 @@ namespace tallyrow {
 
 namespace {
 
-// A value as the row reads its numbers: "minus 235", "minus 3.33…".
-std::string value_in_words(const Ratio& value) {
-    const std::string shown = display_value(value);
-    if (shown.empty() || shown.front() != '-') return shown;
-    return fill(tr_context("negative number", "minus {1}"), {shown.substr(1)});
-}
-
 // The key that types an operator.
 const char* operator_key(Op op) {
     switch (op) {

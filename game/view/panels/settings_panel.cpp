@@ -582,12 +582,15 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
                     NodeRole::RadioButton, std::string(theme_choice_text(THEME_ROW[i])),
                     place(row, i), control::ThemeOption{THEME_ROW[i]}));
                 node.checked = THEME_ROW[i] == theme_choice;
+                // One of four is one Tab stop, on the one chosen; the arrows go between them.
+                node.tab_stop = *node.checked;
             }
             list.close();
             list.next_group();
             continue;
         }
         const std::size_t places = SETTINGS_ROW_PLACES[row];
+        std::optional<std::size_t> value;  // the row's value text
         const auto tap = [&](std::size_t item) { return control::SettingsPlace{row, item}; };
         const auto item_state = [&](std::size_t item) {
             return state.settings_item_state(row, item);
@@ -626,6 +629,7 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
                 clipped(list.control(NodeRole::Button, std::string(tr("Fewer digits")),
                                      place(row, 0), tap(0)))
                     .dimmed = !item_state(0).active;
+                value = list.size();
                 clipped(list.text("value " + std::to_string(row),
                                   fill(tr_plural("{1} digit", "{1} digits", state.settings.length),
                                        {std::to_string(state.settings.length)}),
@@ -650,6 +654,7 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
                                      place(row, 0), tap(0)))
                     .dimmed = !item_state(0).active;
                 const Rect a = place(row, 1), b = place(row, 2);
+                value = list.size();
                 clipped(list.text("value " + std::to_string(row),
                                   bound_in_words(state.settings, upper),
                                   Rect{a.x, a.y, b.x + b.w - a.x, a.h}));
@@ -663,6 +668,9 @@ std::vector<Node> settings_nodes(const GameState& state, const Layout& layout,
             default:
                 break;
         }
+        // A value belongs to the steps that change it: a reader that reads a panel's loose
+        // texts as it opens does not say it then, and says it as the step changes it.
+        if (value) list.at(*value).controlled_by = *value + 1;
         list.close();
         list.next_group();
     }

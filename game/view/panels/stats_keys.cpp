@@ -1,4 +1,4 @@
-// Keys of the statistics panel: the arrows move by day, Page Up and Page Down by month.
+// Keys of the statistics panel: the arrows move by day and week, Page Up and Page Down by month.
 #include <variant>
 
 #include "game/view/view.hpp"
@@ -15,9 +15,44 @@ const control::CalendarDay* day_of(const Node& node) {
 
 bool GameView::stats_key(const KeyPress& press, double now) {
     if (press.control || press.alt) return false;
+    // Left and Right go from day to day, on across weeks and into the month before or after.
+    const auto step_day = [&](int step) {
+        const std::optional<std::size_t> focused = focus();
+        if (!focused || !day_of(nodes_[*focused])) return arrow_focus(press.key);
+        std::optional<std::size_t> before, after;
+        bool passed = false;
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            if (!day_of(nodes_[i])) continue;
+            if (i == *focused) {
+                passed = true;
+            } else if (!passed) {
+                before = i;
+            } else if (!after) {
+                after = i;
+            }
+        }
+        if (const std::optional<std::size_t> next = step < 0 ? before : after) {
+            set_focus(*next);
+            return true;
+        }
+        const uint32_t month = state_.calendar_month;
+        tap(control::CalendarStep{static_cast<int8_t>(step)}, now);
+        if (state_.calendar_month == month) return false;
+        const std::vector<Node>& list = nodes();
+        std::optional<std::size_t> to;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!day_of(list[i])) continue;
+            to = i;
+            if (step > 0) break;
+        }
+        if (to) set_focus(*to);
+        return true;
+    };
     switch (press.key) {
         case Key::Left:
+            return step_day(-1);
         case Key::Right:
+            return step_day(1);
         case Key::Up:
         case Key::Down:
             return arrow_focus(press.key);

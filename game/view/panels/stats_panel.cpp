@@ -744,15 +744,22 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
     const auto heading = [&](std::string id, std::string name, Rect box) {
         clipped(list.text(std::move(id), std::move(name), box)).heading = true;
     };
-    const auto figure = [&](const std::string& name, const std::string& value, Rect box) {
-        clipped(list.add(NodeRole::Label, fill(tr("{1}: {2}"), {name, value}), box));
+    // Each figure says its group: a reader that reads the panel's texts by itself passes over
+    // the headings and texts of a word or two, and says texts alike ("Best streak: 5" in both
+    // groups) once.
+    const auto figure = [&](const std::string& group, const std::string& name,
+                            const std::string& value, Rect box) {
+        // TRANSLATORS: a statistics figure with its group, as a screen reader says it: "Daily
+        // puzzles, Played: 10".
+        clipped(list.add(NodeRole::Label, fill(tr("{1}, {2}: {3}"), {group, name, value}), box));
     };
-    heading("daily heading", stats_daily_heading(), P.daily_heading);
-    for (const HeadlineFigure& h : P.headline) figure(h.name, h.value, h.rect);
-    for (const FigureLine& f : P.daily_lines) figure(f.name, f.value, f.rect);
+    const std::string daily = stats_daily_heading(), all = stats_all_heading();
+    heading("daily heading", daily, P.daily_heading);
+    for (const HeadlineFigure& h : P.headline) figure(daily, h.name, h.value, h.rect);
+    for (const FigureLine& f : P.daily_lines) figure(daily, f.name, f.value, f.rect);
     list.next_group();
-    heading("all heading", stats_all_heading(), P.all_heading);
-    for (const FigureLine& f : P.figures) figure(f.name, f.value, f.rect);
+    heading("all heading", all, P.all_heading);
+    for (const FigureLine& f : P.figures) figure(all, f.name, f.value, f.rect);
     list.next_group();
     // The chart is read as one text that names every bar.
     if (P.bars.empty()) {
@@ -776,12 +783,21 @@ std::vector<Node> stats_nodes(const GameState& state, const Layout& layout, cons
     month_step(std::string(tr("Previous month")), P.previous, -1, P.has_previous);
     clipped(list.add(NodeRole::Label, stats_month_title(P.month), P.month_title));
     month_step(std::string(tr("Next month")), P.next, 1, P.has_next);
-    // A week to a group: Left and Right move by day, Up and Down by week.
-    for (const PlacedDay& d : P.days) {
-        if (d.day.weekday == first_weekday()) list.next_group();
-        clipped(list.control(NodeRole::Button, stats_day_in_words(d.day, P.month.month), d.mark,
-                             control::CalendarDay{d.day.day}))
-            .dimmed = d.day.later;
+    // The month's days sit in a container of that month: a month change replaces it whole, one
+    // change for a listening client rather than one for each day, and a reader names the month
+    // the focus enters. A week to a group: Up and Down move by week.
+    if (!P.days.empty()) {
+        Rect days = P.days.front().mark;
+        for (const PlacedDay& d : P.days) days = bounding(days, d.mark);
+        clipped(list.at(list.open(NodeRole::Group, stats_month_title(P.month), days,
+                                  "month " + std::to_string(P.month.index))));
+        for (const PlacedDay& d : P.days) {
+            if (d.day.weekday == first_weekday()) list.next_group();
+            clipped(list.control(NodeRole::Button, stats_day_in_words(d.day, P.month.month),
+                                 d.mark, control::CalendarDay{d.day.day}))
+                .dimmed = d.day.later;
+        }
+        list.close();
     }
     list.next_group();
     for (const LegendEntry& e : P.legend) clipped(list.add(NodeRole::Label, e.text, e.rect));
