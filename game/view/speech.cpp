@@ -208,9 +208,9 @@ std::optional<std::string> speech_since(const SpeechMark& before, const GameView
             }
             // The move taken back as it was made, then the row as it now stands: what was
             // undone alone leaves the player to work out the row.
-            // TRANSLATORS: said after Ctrl+Z: the move taken back, then the row as it now
-            // stands: "Undo: minus between 2 and 7, now 4 2 7 1".
             join(said,
+                 // TRANSLATORS: said after Ctrl+Z: the move taken back, then the row as it now
+                 // stands: "Undo: minus between 2 and 7, now 4 2 7 1".
                  fill(tr("Undo: {1}, now {2}"), {move_words(s.row, before.row, caret).without_row(),
                                                  row_in_words(s.row_tokens())}));
         } else if (view.redos_made() != before.redos_made) {
