@@ -316,7 +316,13 @@ int FileStore::set_aside(std::string_view key, const fs::path& file) {
     } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
         fs::path aside = file;
         aside += ".rejected";
-        if (::rename(file.c_str(), aside.c_str()) != 0) return errno;
+        // A second name for the file rather than a move: the document's own name is never empty,
+        // so a game or a sync tool reading it meanwhile still finds a whole file, until the save
+        // that follows replaces it in one rename. A newer one replaces an older one.
+        if (::unlink(aside.c_str()) != 0 && errno != ENOENT) return errno;
+        if (::link(file.c_str(), aside.c_str()) != 0 && ::rename(file.c_str(), aside.c_str()) != 0) {
+            return errno;
+        }
         store_logger()->warn("kept the unreadable {} as {}", file.string(), aside.string());
     }
     rejected_.erase(pending);

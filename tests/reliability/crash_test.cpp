@@ -76,12 +76,23 @@ std::string history_document(uint64_t v) {
     return text + "]";
 }
 
+// The document as written, less what the store adds to a game for merging (the machine's count,
+// the save's time), so that whole documents compare by what the game wrote.
+std::string unstamped(const std::string& text) {
+    std::optional<SavedGame> game = read_game(text);
+    if (!game) return text;
+    game->solved_by_machine.clear();
+    game->saved = 0;
+    game->settings_changed = 0;
+    return write_game(*game);
+}
+
 // Which of the versions a key file holds, by its exact text; none when it is none of them.
 template <class Document>
 std::optional<uint64_t> version_of(const std::string& text, const std::set<uint64_t>& versions,
                                    Document document) {
     for (uint64_t v : versions) {
-        if (text == document(v)) return v;
+        if (text == document(v) || unstamped(text) == document(v)) return v;
     }
     return std::nullopt;
 }
@@ -89,6 +100,10 @@ std::optional<uint64_t> version_of(const std::string& text, const std::set<uint6
 // The child: announce each version on the pipe, then save both documents.
 [[noreturn]] void save_forever(const fs::path& dir, uint64_t first, int announce) {
     FileStore store = FileStore::open(dir);
+    // As the game does at its start: what it then saves replaces what it read, while a file it
+    // never read would be merged with rather than written over.
+    store.load(GAME_KEY);
+    store.load(HISTORY_KEY);
     for (uint64_t v = first;; ++v) {
         const std::string game = game_document(v);
         const std::string history = history_document(v);

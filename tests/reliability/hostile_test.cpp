@@ -85,7 +85,8 @@ void expect_one_warning_per_save(const StoreLog& log, uint64_t saves, const char
     for (const std::string& line : lines) {
         const bool game = line == std::string("warning couldn't save tallyrow/game: ") + error;
         const bool history = line == std::string("warning couldn't save tallyrow/history: ") + error;
-        EXPECT_TRUE(game || history) << line;
+        const bool daily = line == std::string("warning couldn't save tallyrow/daily: ") + error;
+        EXPECT_TRUE(game || history || daily) << line;
     }
 }
 
@@ -133,7 +134,7 @@ TEST(Hostile, UnwritableFilesLeaveTheEarlierOnesReadable) {
     ASSERT_TRUE(read_history(history).has_value());
 
     // Directories where the temporary files go: no save can write them, even as root.
-    for (const char* name : {"game.tmp", "history.tmp"}) {
+    for (const char* name : {"game.tmp", "daily.tmp", "history.tmp"}) {
         fs::create_directory(dir / name);
         write_file(dir / name / "keep", "");
     }
