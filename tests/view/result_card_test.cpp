@@ -147,7 +147,8 @@ TEST_F(ResultCardTest, TodaysTimeIsWeighedAgainstTheDaysBefore) {
     start(std::move(s));
     solve_by_keys(30);
     ASSERT_EQ(overlay(), Overlay::ResultCard);
-    for (const char* label : {"Right on your median", "Daily puzzles: best 0:20, median 0:30",
+    for (const char* label : {"Right on your median", "Best daily time: 0:20",
+                              "Median daily time: 0:30",
                               "Solve times: 0:20 to 0:30: 1 solve; 0:30 to 0:45: 3 solves, "
                               "the latest"}) {
         EXPECT_TRUE(node_named(label)) << label;

@@ -108,10 +108,8 @@ CardPlaces card_places(const GameState& state, const Layout& layout, const Clock
     const DailyFigures others = daily_figures(state.daily_record, day);
     if (!P.time.empty() && others.best && others.median) {
         P.verdict = verdict_of(*state.taken, *others.best, *others.median);
-        P.lines.push_back({std::string(tr("Daily puzzles")),
-                           fill(tr("best {1} \u00B7 median {2}"),
-                                {time_text(*others.best), time_text(*others.median)}),
-                           {}});
+        P.lines.push_back({std::string(tr("Best daily time")), time_text(*others.best), {}});
+        P.lines.push_back({std::string(tr("Median daily time")), time_text(*others.median), {}});
     }
     P.lines.push_back(
         {std::string(tr("Daily streak")), count_text(state.shown_daily_streak(wall)), {}});
