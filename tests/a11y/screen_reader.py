@@ -368,7 +368,8 @@ def run(game):
     game.press(game.wait_for(pyatspi.ROLE_PUSH_BUTTON, "Statistics"))
     poll("the solved figure", lambda: any(n.name == "All puzzles, Solved: 1" for n in game.nodes()))
     today = poll("today's day button", lambda: next(
-        (n for n in game.named(pyatspi.ROLE_PUSH_BUTTON) if n.endswith(", today")), None))
+        (n for n in game.named(pyatspi.ROLE_PUSH_BUTTON)
+         if n.endswith(", today") or ", today," in n), None))
     check(game.find(pyatspi.ROLE_PUSH_BUTTON, "Previous month") is not None,
           "the month arrows are not buttons")
     print("statistics:", today)

@@ -205,7 +205,9 @@ case "$case_name" in
     stop_game
     ;;
   window)
-    window_file="$XDG_DATA_HOME/tallyrow/window"
+    # The window's size belongs to this machine: it is kept with its state, not its data.
+    window_file="${XDG_STATE_HOME:-$HOME/.local/state}/tallyrow/window"
+    mkdir -p "$(dirname "$window_file")"
     size_of() { xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
     start_game
     [ "$(size_of)" = 430x860 ] || fail "the first window is $(size_of), not 430x860"
