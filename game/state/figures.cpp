@@ -30,10 +30,14 @@ std::size_t range_of(double seconds) {
     return at;
 }
 
+// Selection, not a sort: a record of years holds thousands of times, and the figures are worked
+// out again for every frame of the panel.
 double median_of(std::vector<double>& times) {
-    std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
-    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    if (n % 2 == 1) return *middle;
+    return (*std::max_element(times.begin(), middle) + *middle) / 2;
 }
 
 std::chrono::year_month_day date_of(uint64_t day) {
