@@ -211,28 +211,30 @@ std::string error_text(int err) {
     return "error " + std::to_string(err);
 }
 
-std::optional<fs::path> default_data_dir() {
+namespace {
+
+// "tallyrow" under the XDG directory named by `variable` when that is an absolute path,
+// otherwise under `fallback` in the home directory.
+std::optional<fs::path> xdg_dir(const char* variable, const fs::path& fallback) {
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/') {
         base = fs::path(xdg);
     } else if (auto home = home_dir()) {
-        base = *home / ".local" / "share";
+        base = *home / fallback;
     } else {
         return std::nullopt;
     }
     return base / "tallyrow";
 }
 
+}  // namespace
+
+std::optional<fs::path> default_data_dir() {
+    return xdg_dir("XDG_DATA_HOME", fs::path(".local") / "share");
+}
+
 std::optional<fs::path> default_state_dir() {
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = fs::path(xdg);
-    } else if (auto home = home_dir()) {
-        base = *home / ".local" / "state";
-    } else {
-        return std::nullopt;
-    }
-    return base / "tallyrow";
+    return xdg_dir("XDG_STATE_HOME", fs::path(".local") / "state");
 }
 
 std::string machine_name(const std::optional<fs::path>& state_dir) {

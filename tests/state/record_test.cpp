@@ -132,6 +132,15 @@ TEST(DailyRecord, FilledFromAnOlderHistoryAndItsStreak) {
 
 // ---- Routes into today's daily puzzle ----
 
+// A game on an ordinary puzzle today, with a daily streak of five days up to yesterday.
+GameState with_five_day_streak(const Clock& clock) {
+    GameState s = game_on(p1234(), clock);
+    s.daily_day = TODAY;
+    s.stats = Stats{10, 2, 5, 5, 5, TODAY - 1};
+    s.file_history_days();
+    return s;
+}
+
 enum class Way { Offered, Link, LinkAfterDetour, Calendar, HistorySkip };
 
 TEST(TodaysDaily, CountsAsTodaysHoweverItIsOpened) {
@@ -139,10 +148,7 @@ TEST(TodaysDaily, CountsAsTodaysHoweverItIsOpened) {
          {Way::Offered, Way::Link, Way::LinkAfterDetour, Way::Calendar, Way::HistorySkip}) {
         SCOPED_TRACE(static_cast<int>(way));
         ManualClock clock(T0);
-        GameState s = game_on(p1234(), clock);
-        s.daily_day = TODAY;
-        s.stats = Stats{10, 2, 5, 5, 5, TODAY - 1};
-        s.file_history_days();
+        GameState s = with_five_day_streak(clock);
         const Puzzle daily = daily_puzzle(TODAY);
         switch (way) {
             case Way::Offered:
@@ -259,10 +265,7 @@ TEST(DailyRecord, SurvivesTheHistoryLimit) {
 
 TEST(Midnight, TodaysPuzzleLeftOpenBecomesYesterdaysAndTodaysIsOnePressAway) {
     ManualClock clock(T0);
-    GameState s = game_on(p1234(), clock);
-    s.daily_day = TODAY;
-    s.stats = Stats{10, 2, 5, 5, 5, TODAY - 1};
-    s.file_history_days();
+    GameState s = with_five_day_streak(clock);
     s.play_today(clock);
     place(s, s.tray[0].token.as_op(), 1, clock);
     const std::size_t filed = s.history.size();
@@ -282,10 +285,7 @@ TEST(Midnight, TodaysPuzzleLeftOpenBecomesYesterdaysAndTodaysIsOnePressAway) {
 
 TEST(Midnight, ASolveAfterMidnightIsALaterSolveAndTheStreakWaits) {
     ManualClock clock(T0);
-    GameState s = game_on(p1234(), clock);
-    s.daily_day = TODAY;
-    s.stats = Stats{10, 2, 5, 5, 5, TODAY - 1};
-    s.file_history_days();
+    GameState s = with_five_day_streak(clock);
     s.play_today(clock);
     clock.set((TODAY + 1) * DAY + 5);
     s.assign_row(s.puzzle.solution);
