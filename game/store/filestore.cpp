@@ -356,15 +356,7 @@ void FileStore::save(std::string_view key, std::string_view fresh) {
     }
     if (auto done = unsaved_.find(key); done != unsaved_.end()) unsaved_.erase(done);
     // The save worked, so whatever stopped the others may be over too.
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        if (auto failed = write(it->first, it->second)) {
-            problem_ = failed;
-            ++it;
-        } else {
-            it = unsaved_.erase(it);
-        }
-    }
-    if (unsaved_.empty()) problem_.reset();
+    save_unsaved();
     restore_missing(key);
 }
 
